@@ -1,0 +1,18 @@
+#include "tests/support/WorldFixture.h"
+
+namespace testing_support {
+
+WorldTest::WorldTest() {
+  engine::StaticState::resetAll();
+  log_ = std::make_unique<engine::LogCapture>();
+  world_ = std::make_unique<engine::World>();
+  engine::World::setCurrent(world_.get());
+}
+
+WorldTest::~WorldTest() {
+  world_.reset();
+  engine::World::setCurrent(nullptr);
+  engine::StaticState::resetAll();
+}
+
+}  // namespace testing_support
