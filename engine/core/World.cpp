@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeName.h"
 
@@ -275,6 +276,7 @@ void World::step(double seconds) {
   inFrame_ = true;
   time_.advance(seconds);
 
+  Input::beginFrame();
   runHooks(FramePhase::Input);
 
   // First activation of new components; a first activation may make more components.

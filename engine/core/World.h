@@ -22,7 +22,7 @@ using Template = std::function<SceneObject&(World&)>;
 
 // The scene graph, the frame loop and everything scheduled on it. One frame runs, in order:
 //
-//   1. input            (FramePhase::Input hooks)
+//   1. input            (queued Input events applied, then FramePhase::Input hooks)
 //   2. first activation of new components
 //   3. per-frame steps
 //   4. network polling  (FramePhase::BeforeTasks hooks)

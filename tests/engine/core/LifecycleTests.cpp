@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Input.h"
 #include "engine/core/World.h"
 #include "tests/support/WorldFixture.h"
 
@@ -221,6 +222,31 @@ TEST_F(LifecycleTest, SearchesHonourActiveFlags) {
   a.setActive(true);
   EXPECT_EQ(world().find("a/b"), &b);
   EXPECT_EQ(b.path(), "a/b");
+}
+
+}  // namespace
+
+namespace {
+
+using InputTest = testing_support::WorldTest;
+
+TEST_F(InputTest, EventsApplyAtTheStartOfTheNextFrameAndLastOneFrame) {
+  engine::Input::queueKey(engine::Key::UpArrow, true);
+  engine::Input::queueTouch(3, {10, 20}, engine::TouchPhase::Began);
+  EXPECT_FALSE(engine::Input::getKey(engine::Key::UpArrow));
+  frame();
+  EXPECT_TRUE(engine::Input::getKeyDown(engine::Key::UpArrow));
+  ASSERT_EQ(engine::Input::touchCount(), 1);
+  EXPECT_EQ(engine::Input::touches()[0].phase, engine::TouchPhase::Began);
+  engine::Input::queueKey(engine::Key::UpArrow, false);
+  engine::Input::queueTouch(3, {10, 20}, engine::TouchPhase::Ended);
+  frame();
+  EXPECT_FALSE(engine::Input::getKeyDown(engine::Key::UpArrow));
+  EXPECT_TRUE(engine::Input::getKeyUp(engine::Key::UpArrow));
+  EXPECT_EQ(engine::Input::touches()[0].phase, engine::TouchPhase::Ended);
+  frame();
+  EXPECT_FALSE(engine::Input::getKeyUp(engine::Key::UpArrow));
+  EXPECT_EQ(engine::Input::touchCount(), 0);
 }
 
 }  // namespace
