@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <variant>
 
 #include "engine/core/StaticState.h"
 
@@ -12,27 +11,15 @@ namespace {
 constexpr size_t kKeys = static_cast<size_t>(Key::Back) + 1;
 constexpr int kButtons = 3;
 
-struct KeyEvent {
-  Key key;
-  bool down;
-};
-struct MoveEvent {
-  Vec2 position;
-};
-struct ButtonEvent {
-  int button;
-  bool down;
-};
-struct ScrollEvent {
-  float delta;
-};
-struct TouchEvent {
+struct Event {
+  enum class Kind { Key, Move, Button, Scroll, Touch, Text } kind;
+  Key key = Key::UpArrow;
+  bool down = false;
+  int button = 0;
+  float delta = 0;
   Touch touch;
-};
-struct TextEvent {
   std::string text;
 };
-using Event = std::variant<KeyEvent, MoveEvent, ButtonEvent, ScrollEvent, TouchEvent, TextEvent>;
 
 struct State {
   std::array<bool, kKeys> held{}, down{}, up{};
@@ -70,16 +57,31 @@ const std::vector<Touch>& Input::touches() { return state().touches; }
 int Input::touchCount() { return static_cast<int>(state().touches.size()); }
 const std::string& Input::inputString() { return state().text; }
 
-void Input::queueKey(Key key, bool down) { state().queue.push_back(KeyEvent{key, down}); }
-void Input::queueMouseMove(Vec2 p) { state().queue.push_back(MoveEvent{p}); }
+void Input::queueKey(Key key, bool down) { Event e{Event::Kind::Key};
+  e.key = key;
+  e.down = down;
+  state().queue.push_back(std::move(e)); }
+void Input::queueMouseMove(Vec2 p) { Event e{Event::Kind::Move};
+  e.touch.position = p;
+  state().queue.push_back(std::move(e)); }
 void Input::queueMouseButton(int button, bool down) {
-  if (validButton(button)) state().queue.push_back(ButtonEvent{button, down});
+  if (!validButton(button)) return;
+  Event e{Event::Kind::Button};
+  e.button = button;
+  e.down = down;
+  state().queue.push_back(std::move(e));
 }
-void Input::queueScroll(float delta) { state().queue.push_back(ScrollEvent{delta}); }
+void Input::queueScroll(float delta) { Event e{Event::Kind::Scroll};
+  e.delta = delta;
+  state().queue.push_back(std::move(e)); }
 void Input::queueTouch(int fingerId, Vec2 position, TouchPhase phase) {
-  state().queue.push_back(TouchEvent{Touch{fingerId, position, phase}});
+  Event e{Event::Kind::Touch};
+  e.touch = Touch{fingerId, position, phase};
+  state().queue.push_back(std::move(e));
 }
-void Input::queueText(const std::string& utf8) { state().queue.push_back(TextEvent{utf8}); }
+void Input::queueText(const std::string& utf8) { Event e{Event::Kind::Text};
+  e.text = utf8;
+  state().queue.push_back(std::move(e)); }
 
 void Input::beginFrame() {
   State& s = state();
@@ -95,32 +97,35 @@ void Input::beginFrame() {
   auto queue = std::move(s.queue);
   s.queue.clear();
   for (auto& e : queue) {
-    if (auto* k = std::get_if<KeyEvent>(&e)) {
-      size_t i = static_cast<size_t>(k->key);
-      if (k->down && !s.held[i]) s.down[i] = true;
-      if (!k->down && s.held[i]) s.up[i] = true;
-      s.held[i] = k->down;
-    } else if (auto* m = std::get_if<MoveEvent>(&e)) {
-      s.mouse = m->position;
-    } else if (auto* b = std::get_if<ButtonEvent>(&e)) {
-      if (b->down && !s.buttonHeld[b->button]) s.buttonDown[b->button] = true;
-      if (!b->down && s.buttonHeld[b->button]) s.buttonUp[b->button] = true;
-      s.buttonHeld[b->button] = b->down;
-    } else if (auto* sc = std::get_if<ScrollEvent>(&e)) {
-      s.scroll += sc->delta;
-    } else if (auto* t = std::get_if<TouchEvent>(&e)) {
-      auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& x) { return x.fingerId == t->touch.fingerId; });
-      if (it == s.touches.end()) {
-        Touch added = t->touch;
-        if (added.phase != TouchPhase::Ended && added.phase != TouchPhase::Canceled) added.phase = TouchPhase::Began;
-        s.touches.push_back(added);
-      } else {
-        it->position = t->touch.position;
-        // A touch that began in this frame keeps reading as began until the next frame.
-        if (!(it->phase == TouchPhase::Began && t->touch.phase == TouchPhase::Moved)) it->phase = t->touch.phase;
+    switch (e.kind) {
+      case Event::Kind::Key: {
+        size_t i = static_cast<size_t>(e.key);
+        if (e.down && !s.held[i]) s.down[i] = true;
+        if (!e.down && s.held[i]) s.up[i] = true;
+        s.held[i] = e.down;
+        break;
       }
-    } else if (auto* x = std::get_if<TextEvent>(&e)) {
-      s.text += x->text;
+      case Event::Kind::Move: s.mouse = e.touch.position; break;
+      case Event::Kind::Button:
+        if (e.down && !s.buttonHeld[e.button]) s.buttonDown[e.button] = true;
+        if (!e.down && s.buttonHeld[e.button]) s.buttonUp[e.button] = true;
+        s.buttonHeld[e.button] = e.down;
+        break;
+      case Event::Kind::Scroll: s.scroll += e.delta; break;
+      case Event::Kind::Touch: {
+        auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& x) { return x.fingerId == e.touch.fingerId; });
+        if (it == s.touches.end()) {
+          Touch added = e.touch;
+          if (added.phase != TouchPhase::Ended && added.phase != TouchPhase::Canceled) added.phase = TouchPhase::Began;
+          s.touches.push_back(added);
+        } else {
+          it->position = e.touch.position;
+          // A touch that began in this frame keeps reading as began until the next frame.
+          if (!(it->phase == TouchPhase::Began && e.touch.phase == TouchPhase::Moved)) it->phase = e.touch.phase;
+        }
+        break;
+      }
+      case Event::Kind::Text: s.text += e.text; break;
     }
   }
 }
