@@ -12,7 +12,9 @@ constexpr size_t kKeys = static_cast<size_t>(Key::Back) + 1;
 constexpr int kButtons = 3;
 
 struct Event {
-  enum class Kind { Key, Move, Button, Scroll, Touch, Text } kind;
+  enum class Kind { Key, Move, Button, Scroll, Touch, Text };
+  explicit Event(Kind k) : kind(k) {}
+  Kind kind;
   Key key = Key::UpArrow;
   bool down = false;
   int button = 0;
@@ -57,29 +59,29 @@ const std::vector<Touch>& Input::touches() { return state().touches; }
 int Input::touchCount() { return static_cast<int>(state().touches.size()); }
 const std::string& Input::inputString() { return state().text; }
 
-void Input::queueKey(Key key, bool down) { Event e{Event::Kind::Key};
+void Input::queueKey(Key key, bool down) { Event e(Event::Kind::Key);
   e.key = key;
   e.down = down;
   state().queue.push_back(std::move(e)); }
-void Input::queueMouseMove(Vec2 p) { Event e{Event::Kind::Move};
+void Input::queueMouseMove(Vec2 p) { Event e(Event::Kind::Move);
   e.touch.position = p;
   state().queue.push_back(std::move(e)); }
 void Input::queueMouseButton(int button, bool down) {
   if (!validButton(button)) return;
-  Event e{Event::Kind::Button};
+  Event e(Event::Kind::Button);
   e.button = button;
   e.down = down;
   state().queue.push_back(std::move(e));
 }
-void Input::queueScroll(float delta) { Event e{Event::Kind::Scroll};
+void Input::queueScroll(float delta) { Event e(Event::Kind::Scroll);
   e.delta = delta;
   state().queue.push_back(std::move(e)); }
 void Input::queueTouch(int fingerId, Vec2 position, TouchPhase phase) {
-  Event e{Event::Kind::Touch};
+  Event e(Event::Kind::Touch);
   e.touch = Touch{fingerId, position, phase};
   state().queue.push_back(std::move(e));
 }
-void Input::queueText(const std::string& utf8) { Event e{Event::Kind::Text};
+void Input::queueText(const std::string& utf8) { Event e(Event::Kind::Text);
   e.text = utf8;
   state().queue.push_back(std::move(e)); }
 
