@@ -1,0 +1,179 @@
+#include "engine/canvas/EventDispatcher.h"
+
+#include <algorithm>
+
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/Dropdown.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/World.h"
+
+namespace engine::canvas {
+namespace {
+
+std::vector<std::weak_ptr<Component>>& enabledDispatchers() {
+  static std::vector<std::weak_ptr<Component>> list;
+  static bool registered = [] {
+    StaticState::registerReset([] { enabledDispatchers().clear(); });
+    return true;
+  }();
+  (void)registered;
+  return list;
+}
+
+bool live(const Component& c) { return c.isActiveAndEnabled(); }
+
+// The object itself or its nearest ancestor with a live receiver of kind R.
+template <class R>
+SceneObject* receiverFor(SceneObject* o) {
+  for (; o; o = o->parent())
+    for (auto& c : o->components())
+      if (dynamic_cast<R*>(c.get()) && live(*c)) return o;
+  return nullptr;
+}
+
+template <class R, class F>
+void deliver(SceneObject* o, F&& f) {
+  if (!o) return;
+  auto comps = o->components();
+  for (auto& c : comps)
+    if (auto* r = dynamic_cast<R*>(c.get()); r && live(*c)) f(*r);
+}
+
+}  // namespace
+
+EventDispatcher* EventDispatcher::current() {
+  for (auto& w : enabledDispatchers())
+    if (auto c = w.lock(); c && live(*c)) return static_cast<EventDispatcher*>(c.get());
+  return nullptr;
+}
+
+void EventDispatcher::onEnable() { enabledDispatchers().push_back(weak_from_this()); }
+
+void EventDispatcher::onDisable() {
+  std::erase_if(enabledDispatchers(), [this](const std::weak_ptr<Component>& w) {
+    auto c = w.lock();
+    return !c || c.get() == this;
+  });
+  presses_.clear();
+}
+
+SceneObject* EventDispatcher::raycast(const World& world, Vec2 position) {
+  SceneObject* top = nullptr;
+  walkCanvases(world, [&](const CanvasElement& e) {
+    if (e.clip && !e.clip->contains(position)) return;
+    if (!e.screenRect.contains(position)) return;
+    for (auto* g : e.object->getComponents<Graphic>())
+      if (g->raycastTarget && g->enabled()) {
+        top = e.object;
+        return;
+      }
+  });
+  return top;
+}
+
+bool EventDispatcher::handleOpenDropdown(Vec2 position) {
+  auto open = world().findObjectsOfType<Dropdown>();
+  std::erase_if(open, [](Dropdown* d) { return !d->isExpanded(); });
+  if (open.empty()) return false;
+  Dropdown* top = open.back();
+  for (int i = 0; i < static_cast<int>(top->options().size()); ++i)
+    if (auto r = top->choiceRect(i); r && r->contains(position)) {
+      top->pick(i);
+      return true;
+    }
+  for (auto* d : open) d->collapse();
+  return true;
+}
+
+void EventDispatcher::pointerDown(Vec2 position, int pointerId) {
+  if (handleOpenDropdown(position)) return;
+  SceneObject* hit = raycast(position);
+  PointerEvent e{position, pointerId, {}};
+
+  // A press on anything but the focused control takes the focus away; a control that accepts
+  // the press takes it (Selectable::onPointerDown).
+  SceneObject* selectable = receiverFor<Selectable>(hit);
+  if (focused() && selectable != focused()) setFocus(nullptr);
+
+  SceneObject* pressed = receiverFor<PointerDownReceiver>(hit);
+  Press p{pressed, receiverFor<PointerClickReceiver>(hit), receiverFor<DragReceiver>(hit), position};
+  presses_[pointerId] = p;
+  deliver<PointerDownReceiver>(pressed, [&](PointerDownReceiver& r) { r.onPointerDown(e); });
+}
+
+void EventDispatcher::pointerMove(Vec2 position, int pointerId) {
+  auto it = presses_.find(pointerId);
+  if (it == presses_.end()) return;
+  PointerEvent e{position, pointerId, position - it->second.last};
+  it->second.last = position;
+  if (e.delta == Vec2{}) return;
+  deliver<DragReceiver>(it->second.dragTarget.get(), [&](DragReceiver& r) { r.onDrag(e); });
+}
+
+void EventDispatcher::pointerUp(Vec2 position, int pointerId) {
+  auto it = presses_.find(pointerId);
+  if (it == presses_.end()) return;
+  Press p = it->second;
+  presses_.erase(it);
+  PointerEvent e{position, pointerId, position - p.last};
+  deliver<PointerUpReceiver>(p.pressed.get(), [&](PointerUpReceiver& r) { r.onPointerUp(e); });
+  SceneObject* over = receiverFor<PointerClickReceiver>(raycast(position));
+  if (over && over == p.clickTarget.get())
+    deliver<PointerClickReceiver>(over, [&](PointerClickReceiver& r) { r.onPointerClick(e); });
+}
+
+void EventDispatcher::click(Vec2 position, int pointerId) {
+  pointerDown(position, pointerId);
+  pointerUp(position, pointerId);
+}
+
+void EventDispatcher::scroll(Vec2 position, float delta) {
+  deliver<ScrollReceiver>(receiverFor<ScrollReceiver>(raycast(position)),
+                          [&](ScrollReceiver& r) { r.onScroll(position, delta); });
+}
+
+void EventDispatcher::enterText(const std::string& utf8) {
+  deliver<FocusReceiver>(focused(), [&](FocusReceiver& r) { r.onTextEntered(utf8); });
+}
+
+void EventDispatcher::pressKey(Key key) {
+  deliver<FocusReceiver>(focused(), [&](FocusReceiver& r) { r.onKey(key); });
+}
+
+void EventDispatcher::setFocus(SceneObject* object) {
+  SceneObject* old = focused();
+  if (old == object) return;
+  focused_ = Ref<SceneObject>(object);
+  if (old) {
+    auto comps = old->components();
+    for (auto& c : comps)
+      if (auto* r = dynamic_cast<FocusReceiver*>(c.get())) r->onFocusLost();
+  }
+  deliver<FocusReceiver>(object, [](FocusReceiver& r) { r.onFocus(); });
+}
+
+void PointerInputModule::update() {
+  auto* d = object().getComponent<EventDispatcher>();
+  if (!d || d != EventDispatcher::current()) return;
+  Vec2 mouse = Input::mousePosition();
+  if (Input::getMouseButtonDown(0)) d->pointerDown(mouse, -1);
+  else if (Input::getMouseButton(0) && !(mouse == lastMouse_)) d->pointerMove(mouse, -1);
+  if (Input::getMouseButtonUp(0)) d->pointerUp(mouse, -1);
+  lastMouse_ = mouse;
+  for (const Touch& t : Input::touches()) {
+    switch (t.phase) {
+      case TouchPhase::Began: d->pointerDown(t.position, t.fingerId); break;
+      case TouchPhase::Moved: d->pointerMove(t.position, t.fingerId); break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled: d->pointerUp(t.position, t.fingerId); break;
+      case TouchPhase::Stationary: break;
+    }
+  }
+  if (Input::mouseScrollDelta() != 0) d->scroll(mouse, Input::mouseScrollDelta());
+  if (!Input::inputString().empty()) d->enterText(Input::inputString());
+  for (Key k : {Key::Backspace, Key::Return})
+    if (Input::getKeyDown(k)) d->pressKey(k);
+}
+
+}  // namespace engine::canvas
