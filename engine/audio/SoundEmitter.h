@@ -74,7 +74,6 @@ class SoundEmitter : public Component {
  private:
   void startPlaying(int64_t delayFrames);
   void record(const float* block, size_t frames);
-  void recordSilence(size_t frames);
 
   SoundClipPtr clip_;
   float volume_ = 1;

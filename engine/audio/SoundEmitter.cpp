@@ -1,0 +1,170 @@
+#include "engine/audio/SoundEmitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/Mixer.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+void SoundEmitter::setClip(SoundClipPtr clip) {
+  if (clip == clip_) return;
+  playing_ = false;
+  delayFrames_ = 0;
+  position_ = 0;
+  clip_ = std::move(clip);
+}
+
+void SoundEmitter::play() { startPlaying(0); }
+
+void SoundEmitter::playDelayed(double delaySeconds) {
+  startPlaying(delaySeconds > 0 ? std::llround(delaySeconds * Mixer::kOutputRate) : 0);
+}
+
+void SoundEmitter::startPlaying(int64_t delayFrames) {
+  if (!clip_) {
+    Log::error("SoundEmitter on \"" + object().path() + "\" has no clip to play");
+    return;
+  }
+  if (!isActiveAndEnabled()) {
+    Log::warning("SoundEmitter on \"" + object().path() + "\" cannot play while it is not active and enabled");
+    return;
+  }
+  if (playing_ || position_ >= clip_->samples()) position_ = 0;
+  delayFrames_ = delayFrames;
+  playing_ = true;
+}
+
+void SoundEmitter::stop() {
+  playing_ = false;
+  delayFrames_ = 0;
+  position_ = 0;
+}
+
+double SoundEmitter::pendingDelay() const {
+  return playing_ ? static_cast<double>(delayFrames_) / Mixer::kOutputRate : 0.0;
+}
+
+void SoundEmitter::setVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
+
+float SoundEmitter::time() const {
+  return clip_ ? static_cast<float>(position_ / clip_->frequency()) : 0.0f;
+}
+
+void SoundEmitter::setTime(float seconds) {
+  if (!clip_) return;
+  setTimeSamples(static_cast<int>(std::floor(static_cast<double>(seconds) * clip_->frequency())));
+}
+
+int SoundEmitter::timeSamples() const { return static_cast<int>(position_); }
+
+void SoundEmitter::setTimeSamples(int frames) {
+  if (!clip_) return;
+  position_ = std::clamp(frames, 0, clip_->samples());
+}
+
+void SoundEmitter::onEnable() { Mixer::of(world()).add(*this); }
+
+void SoundEmitter::onDisable() {
+  stop();
+  if (Mixer* m = Mixer::find(world())) m->remove(*this);
+}
+
+void SoundEmitter::render(float* mixInto, size_t frames, int outputRate) {
+  if (scratch_.size() < frames * 2) scratch_.resize(frames * 2);
+  size_t i = 0;
+  bool heard = false;
+  if (playing_ && clip_) {
+    const SoundClip& clip = *clip_;
+    const int clipFrames = clip.samples();
+    const int channels = clip.channels();
+    const double step = static_cast<double>(clip.frequency()) / outputRate;
+    const float gain = mute_ ? 0.0f : volume_;
+
+    size_t wait = static_cast<size_t>(std::min<int64_t>(delayFrames_, static_cast<int64_t>(frames)));
+    std::fill(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(wait * 2), 0.0f);
+    delayFrames_ -= static_cast<int64_t>(wait);
+    i = wait;
+
+    if (clipFrames == 0 && i < frames) {
+      playing_ = false;
+      position_ = 0;
+    }
+    while (playing_ && i < frames) {
+      // Linear interpolation between neighbouring frames; at the same rate position_ is whole
+      // and the clip's samples come out unchanged.
+      auto f0 = static_cast<int>(position_);
+      double frac = position_ - f0;
+      int f1 = f0 + 1;
+      if (f1 >= clipFrames) f1 = loop_ ? 0 : clipFrames - 1;
+      float left0 = clip.sample(f0, 0);
+      float left1 = clip.sample(f1, 0);
+      float right0 = channels > 1 ? clip.sample(f0, 1) : left0;
+      float right1 = channels > 1 ? clip.sample(f1, 1) : left1;
+      float l = left0, r = right0;
+      if (frac > 0) {
+        l += static_cast<float>((left1 - left0) * frac);
+        r += static_cast<float>((right1 - right0) * frac);
+      }
+      scratch_[i * 2] = l * gain;
+      scratch_[i * 2 + 1] = r * gain;
+      ++i;
+      heard = true;
+      position_ += step;
+      if (position_ >= clipFrames) {
+        if (loop_) {
+          position_ = std::fmod(position_, static_cast<double>(clipFrames));
+        } else {
+          playing_ = false;
+          position_ = 0;
+        }
+      }
+    }
+  }
+  std::fill(scratch_.begin() + static_cast<std::ptrdiff_t>(i * 2),
+            scratch_.begin() + static_cast<std::ptrdiff_t>(frames * 2), 0.0f);
+  if (heard)
+    for (size_t k = 0; k < frames * 2; ++k) mixInto[k] += scratch_[k];
+  // Silence is recorded only until the whole history is silent; an emitter that never sounded
+  // keeps no history at all.
+  if (heard || (!history_[0].empty() && silentFrames_ < kOutputHistory)) record(scratch_.data(), frames);
+}
+
+void SoundEmitter::record(const float* block, size_t frames) {
+  if (history_[0].empty()) {
+    history_[0].assign(kOutputHistory, 0.0f);
+    history_[1].assign(kOutputHistory, 0.0f);
+  }
+  // Only the last kOutputHistory frames of a long block can be kept.
+  size_t skip = frames > kOutputHistory ? frames - kOutputHistory : 0;
+  bool silent = true;
+  for (size_t k = skip; k < frames; ++k) {
+    float l = block[k * 2];
+    float r = block[k * 2 + 1];
+    history_[0][historyHead_] = l;
+    history_[1][historyHead_] = r;
+    historyHead_ = (historyHead_ + 1) % kOutputHistory;
+    if (l != 0.0f || r != 0.0f) silent = false;
+  }
+  silentFrames_ = silent ? silentFrames_ + frames : 0;
+}
+
+bool SoundEmitter::getOutputData(std::span<float> out, int channel) const {
+  std::fill(out.begin(), out.end(), 0.0f);
+  if (channel < 0 || channel > 1) {
+    Log::error("SoundEmitter on \"" + object().path() + "\" has no output channel " + std::to_string(channel));
+    return false;
+  }
+  if (history_[0].empty()) return true;
+  const auto& ring = history_[channel];
+  size_t n = std::min(out.size(), kOutputHistory);
+  // The newest sample goes last; samples older than the ring stay 0 at the front.
+  size_t start = out.size() - n;
+  for (size_t k = 0; k < n; ++k) out[start + k] = ring[(historyHead_ + kOutputHistory - n + k) % kOutputHistory];
+  return true;
+}
+
+}  // namespace engine
