@@ -10,10 +10,14 @@ namespace engine::storage {
 
 // The app's writable folder. Defaults to the user's data directory for the app
 // ($XDG_DATA_HOME/vumplay, else ~/.local/share/vumplay); the command line can set another.
+// path() creates the folder when it is missing.
 class DataFolder {
  public:
   static std::filesystem::path path();
   static void setPath(std::filesystem::path folder);
+  // Back to the user's data directory.
+  static void useDefault();
+  static std::filesystem::path defaultPath();
   // The folder's path as text followed by a name that begins with "/", as the platform code
   // builds its file names ("/cache.txt").
   static std::string file(std::string_view nameWithSlash);
@@ -27,35 +31,46 @@ struct WriteResult {
 
 // Writes the whole file as UTF-8 and replaces the old one atomically and durably: a temporary
 // file in the same folder, flushed and synced, renamed over the old one, then the folder synced.
-// A failure leaves the old file as it was.
+// A failure leaves the old file as it was and no temporary file behind.
 WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view content);
 // The whole file, or none when it does not exist or cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& file);
 bool fileExists(const std::filesystem::path& file);
-// True when the file is gone afterwards.
+// True when the file is gone afterwards (a file that never existed counts as removed).
 bool removeFile(const std::filesystem::path& file);
 
-// Persisted key-value preferences; survives restarts (a file in the data folder).
+// Persisted key-value preferences; survives restarts. The values live in "settings.json" in the
+// data folder, which every change rewrites atomically. Reading a key as the other kind of value
+// gives the fallback.
 class Settings {
  public:
   static bool hasKey(const std::string& key);
   static std::string getString(const std::string& key, const std::string& fallback = "");
   static int getInt(const std::string& key, int fallback = 0);
+  static float getFloat(const std::string& key, float fallback = 0);
   static void setString(const std::string& key, const std::string& value);
   static void setInt(const std::string& key, int value);
+  static void setFloat(const std::string& key, float value);
   static void deleteKey(const std::string& key);
-  static void save();
+  static void deleteAll();
+  // Writes the store's file; false (with an error line in the console log) when it could not.
+  static bool save();
   // Forgets what is in memory so the next access reads the file again (tests, folder changes).
   static void reload();
+  static std::filesystem::path filePath();
 };
 
-// Packaged resources, found by path without extension under the resources folder (next to the
-// executable, or configured).
+// Packaged resources, found by path without extension under the resources folder: by default
+// the folder "resources" next to the executable, else the source tree's resources folder; the
+// command line can set another.
 class Resources {
  public:
   static std::filesystem::path root();
   static void setRoot(std::filesystem::path folder);
-  // The file for a path without extension ("Languages/EN_GB_LOGIN_PANEL"), if one exists.
+  static void useDefaultRoot();
+  // The file for a path without extension ("Languages/EN_GB_LOGIN_PANEL"), if one exists. A file
+  // named exactly so is taken first; otherwise the first file, by name, whose name without its
+  // last extension matches. Paths that leave the root ("..", absolute paths) find nothing.
   static std::optional<std::filesystem::path> locate(std::string_view pathWithoutExtension);
   static std::optional<std::string> loadText(std::string_view pathWithoutExtension);
   static std::optional<std::vector<unsigned char>> loadBytes(std::string_view pathWithoutExtension);

@@ -1,0 +1,48 @@
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/storage/Storage.h"
+
+namespace engine::storage {
+namespace {
+
+std::filesystem::path& configured() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+const bool resetRegistered = [] {
+  StaticState::registerReset([] { configured().clear(); });
+  return true;
+}();
+
+}  // namespace
+
+std::filesystem::path DataFolder::defaultPath() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "vumplay";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "vumplay";
+  return std::filesystem::temp_directory_path() / "vumplay";
+}
+
+std::filesystem::path DataFolder::path() {
+  (void)resetRegistered;
+  std::filesystem::path folder = configured().empty() ? defaultPath() : configured();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) Log::error("Cannot create the data folder '" + folder.string() + "': " + ec.message());
+  }
+  return folder;
+}
+
+void DataFolder::setPath(std::filesystem::path folder) { configured() = std::move(folder); }
+
+void DataFolder::useDefault() { configured().clear(); }
+
+std::string DataFolder::file(std::string_view nameWithSlash) { return path().string() + std::string(nameWithSlash); }
+
+}  // namespace engine::storage

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/storage/Storage.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace engine::storage;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileTest : public testing_support::WorldTest {
+ protected:
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  testing_support::TempFolder dir;
+};
+
+// Lowers the process's file-size limit for the scope, so writes past it fail (also for root).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = saved_;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(FileTest, WriteReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+  fs::path file = dir / "gameSave_7.db";
+  const std::string utf8 = "{\"name\":\"Ni\xC3\xB1o \xE2\x99\xAA\"}";
+  ASSERT_TRUE(writeFileAtomic(file, std::string(4096, 'x')));
+  ASSERT_TRUE(writeFileAtomic(file, utf8));
+  EXPECT_EQ(readFile(file), utf8) << "a shorter text leaves nothing of the longer one";
+  ASSERT_TRUE(writeFileAtomic(file, ""));
+  EXPECT_EQ(readFile(file), "");
+  EXPECT_EQ(entries(), std::vector<std::string>{"gameSave_7.db"});
+}
+
+TEST_F(FileTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
+  struct Case {
+    const char* what;
+    fs::path target;
+    std::function<void()> arrange;
+    std::function<WriteResult()> write;
+  };
+  fs::path file = dir / "sessionsCache_3.db";
+  fs::path folderTarget = dir / "cache.txt";
+  std::vector<Case> cases = {
+      {"the new content does not fit", file,
+       [&] { ASSERT_TRUE(writeFileAtomic(file, "old")); },
+       [&] {
+         FileSizeLimit limit(1024);
+         return writeFileAtomic(file, std::string(8192, 'n'));
+       }},
+      {"the name is taken by a folder", folderTarget,
+       [&] {
+         fs::create_directory(folderTarget);
+         ASSERT_TRUE(writeFileAtomic(folderTarget / "inside", "old"));
+       },
+       [&] { return writeFileAtomic(folderTarget, "new"); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    auto before = entries();
+    WriteResult r = c.write();
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(entries(), before) << "no temporary file is left behind";
+  }
+  EXPECT_EQ(readFile(file), "old");
+  EXPECT_EQ(readFile(folderTarget / "inside"), "old");
+
+  WriteResult missingFolder = writeFileAtomic(dir / "missing" / "file.db", "x");
+  EXPECT_FALSE(missingFolder.ok);
+  EXPECT_NE(missingFolder.error.find("missing"), std::string::npos) << missingFolder.error;
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(FileTest, ReadAndRemove) {
+  fs::path file = dir / "a.txt";
+  EXPECT_FALSE(readFile(file));
+  EXPECT_FALSE(fileExists(file));
+  EXPECT_TRUE(removeFile(file)) << "a file that never existed counts as removed";
+  ASSERT_TRUE(writeFileAtomic(file, "text"));
+  EXPECT_TRUE(fileExists(file));
+  EXPECT_TRUE(removeFile(file));
+  EXPECT_FALSE(fs::exists(file));
+
+  fs::create_directory(dir / "folder");
+  EXPECT_FALSE(readFile(dir / "folder")) << "a folder is not a file";
+  EXPECT_FALSE(fileExists(dir / "folder"));
+  EXPECT_FALSE(removeFile(dir / "folder"));
+}
+
+class DataFolderTest : public FileTest {
+ protected:
+  void setEnv(const char* name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name);
+    saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~DataFolderTest() override {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(DataFolderTest, DefaultsToTheUsersDataDirectoryAndCanBeSet) {
+  setEnv("XDG_DATA_HOME", (dir / "xdg").string());
+  setEnv("HOME", (dir / "home").string());
+  EXPECT_EQ(DataFolder::path(), dir / "xdg" / "vumplay");
+  EXPECT_TRUE(fs::is_directory(dir / "xdg" / "vumplay")) << "the folder is made on first use";
+
+  setEnv("XDG_DATA_HOME", std::nullopt);
+  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "vumplay");
+  setEnv("XDG_DATA_HOME", "relative/ignored");
+  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "vumplay");
+
+  DataFolder::setPath(dir / "chosen");
+  EXPECT_EQ(DataFolder::path(), dir / "chosen");
+  EXPECT_EQ(DataFolder::file("/cache.txt"), (dir / "chosen").string() + "/cache.txt");
+  engine::StaticState::resetAll();
+  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "vumplay") << "class state reset forgets the choice";
+}
+
+}  // namespace
