@@ -49,6 +49,23 @@ void checkReferences(std::string_view text) {
   }
 }
 
+// pugixml keeps every attribute it reads, a repeated name included.
+void checkUniqueAttributes(pugi::xml_node root) {
+  struct Checker : pugi::xml_tree_walker {
+    bool for_each(pugi::xml_node& node) override {
+      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+          if (std::string_view(a.name()) == b.name())
+            throw ParseError(std::string("XML is not well-formed: attribute ") + a.name() + " repeated in element " +
+                             node.name());
+      return true;
+    }
+  } checker;
+  pugi::xml_node first = root;
+  checker.for_each(first);
+  root.traverse(checker);
+}
+
 }  // namespace
 
 std::string Element::attribute(std::string_view name) const {
@@ -74,7 +91,8 @@ Document Document::parse(std::string_view text) {
   Document d;
   // pugixml accepts several root elements and character data beside the root; a well-formed
   // document has one root and nothing but markup around it, so those are checked here.
-  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+  // Parsed as a fragment, so that character data beside the root is kept and can be refused.
+  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
   pugi::xml_parse_result result = d.doc_->load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
   if (!result)
     throw ParseError(std::string("XML is not well-formed: ") + result.description() + " at offset " +
@@ -91,6 +109,7 @@ Document Document::parse(std::string_view text) {
   }
   if (roots == 0) throw ParseError("XML is not well-formed: no root element");
   if (roots > 1) throw ParseError("XML is not well-formed: more than one root element");
+  checkUniqueAttributes(d.doc_->document_element());
   return d;
 }
 
