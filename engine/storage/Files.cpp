@@ -56,7 +56,7 @@ std::string uniqueSuffix() {
 
 }  // namespace
 
-WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view content) {
+WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view content, unsigned mode) {
   if (file.filename().empty()) return {false, "no file name in '" + file.string() + "'"};
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
@@ -65,7 +65,7 @@ WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view 
   std::filesystem::path tempPath;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     tempPath = folder / ("." + file.filename().string() + uniqueSuffix());
-    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0 && errno != EEXIST) return {false, reason("cannot create a temporary file", tempPath, errno)};
   }
   if (fd < 0) return {false, reason("cannot create a temporary file", tempPath, EEXIST)};
