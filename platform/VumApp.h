@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Task.h"
+#include "engine/device/Device.h"
+#include "framework/QertoMonoSingleton.h"
+#include "framework/SimpleDelegate.h"
+#include "platform/VumAppTypes.h"
+
+namespace Qerto::Framework::Managers {
+
+// The platform manager: brings the platform up (splash, connectivity, version check, choice of
+// player or offline mode), knows the current player, and counts play sessions from
+// initialization or resume to the next pause. It hosts every server request of the platform as a
+// frame task on its own object, which survives scene loads.
+//
+// Its operations are grouped by feature across files: lifecycle and sessions (VumApp.cpp), the
+// version check (VumAppVersion.cpp), game saves and reports (VumAppSaves.cpp), and the account,
+// catalog and recommendation requests beside their features.
+class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, public VumAppTypes {
+ public:
+  template <class... A>
+  using SimpleDelegate = Qerto::Framework::Delegates::SimpleDelegate<A...>;
+
+  VumApp();
+
+  // fields set in the scene
+  int gameID = 0;
+  bool debug = false;
+  std::string icon;  // sprite name of the app's icon, shown by the update prompt
+
+  // class state
+  static inline std::shared_ptr<GameSessionData> currentGameSesion;
+  static inline std::optional<std::vector<std::string>> gameInfoStrings;
+  static inline bool internetAvailable = false;
+  static constexpr const char* VERSION_INFO = "v3.1";
+
+  // properties
+  static std::shared_ptr<PlayerData> playerData();
+  static std::string userName();
+  static std::string userAvatar();
+  static std::string userAge();
+  static std::string OperativeSystem();
+  static bool isInitialized() { return _isInitialized; }
+
+  void Init() override;
+  void Initialize(bool isInternetAvailable);
+  void InternetConnectionOKDelegate();
+  void InternetConnectionFailedDelegate();
+  void StartUpdated();
+  void OnLevelFinishedLoading(int scene, int mode);
+
+  static void SetPlayerData(std::shared_ptr<PlayerData> playerData);
+  static void SetGameInfo(const std::string& gameInfoString);
+  static void StartGameSession(int gameID);
+  static void EndGameSession();
+
+  // Local time as "2019-03-07 09:05:00" (the year unpadded).
+  static std::string DateTimeToPHPString(const engine::device::LocalDateTime& d);
+  // Reads a date text back; none gives the earliest date. Throws std::invalid_argument for a text
+  // that is not a date and time.
+  static engine::device::LocalDateTime PHPStringToDateTime(const std::optional<std::string>& phpString);
+  static std::string Now();
+
+  // version check
+  void CheckVersionInternetConnectionOKDelegate();
+  void CheckVersionInternetConnectionFailedDelegate();
+  void GameVersionUpdate(SimpleDelegate<GameVersionUpdateData> gameVersionUpdateDataDelegate);
+  void DownloadVersionDelegate(GameVersionUpdateData loadedData);
+
+  // Writes a line to the on-screen debug console (and nothing else).
+  static void DebugLine(const std::string& text);
+  // Shows or hides the access icon of the UI root, when there is one.
+  static void SetAccessIcon(bool enabled);
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+  void onFirstActivation() override;
+  void onAppPause(bool pauseStatus) override;
+
+ private:
+  engine::Task StartTask();
+  engine::Task GameVersionUpdateTask(std::string so, std::string gameId, SimpleDelegate<GameVersionUpdateData> callback);
+  void storeCurrentSession();
+
+  static inline std::shared_ptr<PlayerData> _playerData;
+  static inline bool _isInitialized = false;
+  // The current session was ended and stored (by a pause); it is not stored again.
+  static inline bool currentSessionStored_ = false;
+  int sceneLoadedSubscription_ = 0;
+
+  static const bool stateResetRegistered_;
+};
+
+}  // namespace Qerto::Framework::Managers

@@ -1,0 +1,89 @@
+// The version check of the start-up: the server decides whether a newer version exists for this
+// operating system; a newer one holds the start at the update prompt.
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "framework/QertoSerialization.h"
+#include "platform/VersionUpdatePanel.h"
+#include "platform/VumApp.h"
+#include "platform/VumComunications.h"
+#include "platform/VumEndpoints.h"
+#include "ui/VumAppUI.h"
+
+namespace Qerto::Framework::Managers {
+
+using Qerto::Framework::UI::VumAppUI;
+
+void VumApp::CheckVersionInternetConnectionFailedDelegate() {
+  if (debug) DebugLine("No Internet available, skipping check Version");
+  StartUpdated();
+}
+
+void VumApp::CheckVersionInternetConnectionOKDelegate() {
+  if (debug) DebugLine("Internet available, checking version request");
+  if (VumApp* app = Instance()) app->GameVersionUpdate(SimpleDelegate<GameVersionUpdateData>(app, &VumApp::DownloadVersionDelegate));
+}
+
+void VumApp::GameVersionUpdate(SimpleDelegate<GameVersionUpdateData> callback) {
+  startTask(GameVersionUpdateTask(OperativeSystem(), std::to_string(gameID), std::move(callback)));
+}
+
+engine::Task VumApp::GameVersionUpdateTask(std::string so, std::string gameId, SimpleDelegate<GameVersionUpdateData> callback) {
+  const std::string version = engine::device::Device::buildVersion();
+  auto request = VumEndpoints::validateVersion(so, gameId, version);
+  if (debug) engine::Log::info("Sending: ----> OS: " + so + ", GameID: " + gameId + ", version: " + version);
+  GameVersionUpdateData result;
+  auto handle = VumComunications::POST(request.path, request.form);
+  SetAccessIcon(true);
+  co_await handle;
+  if (handle->failed()) {
+    if (debug) engine::Log::info("Error request version update");
+  } else {
+    if (debug) engine::Log::info("Request version received: " + handle->text());
+    try {
+      if (auto read = QertoSerialization::FromJson<GameVersionUpdateData>(handle->text())) result = *read;
+    } catch (const std::exception&) {
+      if (debug) engine::Log::info("Error deserializing data");
+    }
+  }
+  SetAccessIcon(false);
+  if (callback) callback(result);
+}
+
+namespace {
+
+// The store link of the first entry for this operating system; empty when there is none.
+std::string storeLinkFor(const std::string& os, const VumApp::VersionData& v) {
+  if (os == "android") return v.googleplay.value_or("");
+  if (os == "ios") return v.appstore.value_or("");
+  if (os == "windows") return v.windows_store.value_or("");
+  return "";
+}
+
+}  // namespace
+
+void VumApp::DownloadVersionDelegate(GameVersionUpdateData loadedData) {
+  if (loadedData.m && *loadedData.m == "No hay version nueva" && debug) engine::Log::info("version updated");
+  // A null first entry counts as no new version.
+  if (!loadedData.version || loadedData.version->empty() || !loadedData.version->front()) {
+    if (debug) engine::Log::info("Skipping check version, start login");
+    StartUpdated();
+    return;
+  }
+  if (debug) engine::Log::info("new version found");
+  // Without a store link for this system the prompt's only button would lead nowhere.
+  std::string link = storeLinkFor(OperativeSystem(), *loadedData.version->front());
+  if (link.empty()) {
+    engine::Log::warning("The newer version has no store link for " + OperativeSystem() + "; going on without the update prompt");
+    StartUpdated();
+    return;
+  }
+  VumAppUI* ui = VumAppUI::Instance();
+  if (!ui || !ui->versionUpdatePanel) {
+    engine::Log::error("A newer version exists but the layout has no update prompt");
+    return;
+  }
+  ui->versionUpdatePanel->Show(0.5f);
+  ui->versionUpdatePanel->getLink(link);
+}
+
+}  // namespace Qerto::Framework::Managers
