@@ -72,6 +72,18 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
   void GameVersionUpdate(SimpleDelegate<GameVersionUpdateData> gameVersionUpdateDataDelegate);
   void DownloadVersionDelegate(GameVersionUpdateData loadedData);
 
+  // game saves and the sessions report (VumAppSaves.cpp)
+  using LoadGameDelegate = SimpleDelegate<std::optional<std::string>>;
+  using ReportSessionsResultDelegate = SimpleDelegate<std::optional<ReportSessionsResultData>, int>;
+  static void SaveGameData(const std::string& serializedGameData);
+  // Delivers the save text (or none) to the callback, from the server or the local save.
+  static void LoadGameData(LoadGameDelegate appGameLoadDelegate);
+  // Starts the report task on this object; the handle tells when the task has ended.
+  engine::TaskHandle ReportSessions(const std::string& serializedReportSessions,
+                                    ReportSessionsResultDelegate reportSessionsResultDelegate, int dataSize);
+  // `debug` of the manager in the scene, read without creating one.
+  static bool isDebugOn();
+
   // Writes a line to the on-screen debug console (and nothing else).
   static void DebugLine(const std::string& text);
   // Shows or hides the access icon of the UI root, when there is one.
@@ -87,6 +99,9 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
   engine::Task StartTask();
   engine::Task GameVersionUpdateTask(std::string so, std::string gameId, SimpleDelegate<GameVersionUpdateData> callback);
   void storeCurrentSession();
+  engine::Task LoadGameTask(std::string playerId, int gameId, LoadGameDelegate appGameLoadDelegate);
+  engine::Task ReportSessionsTask(std::string serializedReportSessions,
+                                  ReportSessionsResultDelegate reportSessionsResultDelegate, int dataSize);
 
   static inline std::shared_ptr<PlayerData> _playerData;
   static inline bool _isInitialized = false;
