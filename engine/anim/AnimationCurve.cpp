@@ -21,8 +21,8 @@ AnimationCurve AnimationCurve::linear(float t0, float v0, float t1, float v1) {
 }
 
 size_t AnimationCurve::addKey(Keyframe key) {
-  auto at = std::upper_bound(keys_.begin(), keys_.end(), key.time,
-                             [](float t, const Keyframe& k) { return t < k.time; });
+  auto at =
+      std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
   return static_cast<size_t>(keys_.insert(at, key) - keys_.begin());
 }
 

@@ -20,8 +20,9 @@ SoundClip::SoundClip(std::string name, int channels, int sampleRate, std::vector
 
 SoundClipPtr SoundClip::fromSamples(std::string name, int channels, int sampleRate, std::vector<float> interleaved) {
   if (channels < 1 || sampleRate < 1 || interleaved.size() % static_cast<size_t>(channels) != 0) {
-    Log::error("Sound clip \"" + name + "\": " + std::to_string(interleaved.size()) + " samples are not whole frames of " +
-               std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz");
+    Log::error("Sound clip \"" + name + "\": " + std::to_string(interleaved.size()) +
+               " samples are not whole frames of " + std::to_string(channels) + " channels at " +
+               std::to_string(sampleRate) + " Hz");
     return nullptr;
   }
   return std::make_shared<const SoundClip>(std::move(name), channels, sampleRate, std::move(interleaved));

@@ -1,5 +1,4 @@
 #include "engine/audio/SoundClip.h"
-
 #include "engine/core/Log.h"
 #include "engine/storage/Storage.h"
 

@@ -50,9 +50,7 @@ double SoundEmitter::pendingDelay() const {
 
 void SoundEmitter::setVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
 
-float SoundEmitter::time() const {
-  return clip_ ? static_cast<float>(position_ / clip_->frequency()) : 0.0f;
-}
+float SoundEmitter::time() const { return clip_ ? static_cast<float>(position_ / clip_->frequency()) : 0.0f; }
 
 void SoundEmitter::setTime(float seconds) {
   if (!clip_) return;

@@ -20,10 +20,18 @@ TEST(AnimationCurve, ValuesAtKeysBetweenKeysAndPastTheEnds) {
   AnimationCurve c = showCurve();
   // Between keys: a + (b - a)(3s^2 - 2s^3); s = 0.5 gives the midpoint, s = 0.25 gives 0.15625.
   const CurveCase cases[] = {
-      {-1.0f, 0.0f},    {0.0f, 0.0f},           {0.25f, 1.25f},
-      {0.5f, 0.875f},   {0.75f, 1.0625f},       {1.0f, 1.0f},
-      {2.0f, 1.0f},     {0.125f, 0.625f},       {0.0625f, 1.25f * 0.15625f},
-      {0.375f, 1.0625f}, {0.3125f, 1.25f + (0.875f - 1.25f) * 0.15625f}, {0.875f, 1.03125f},
+      {-1.0f, 0.0f},
+      {0.0f, 0.0f},
+      {0.25f, 1.25f},
+      {0.5f, 0.875f},
+      {0.75f, 1.0625f},
+      {1.0f, 1.0f},
+      {2.0f, 1.0f},
+      {0.125f, 0.625f},
+      {0.0625f, 1.25f * 0.15625f},
+      {0.375f, 1.0625f},
+      {0.3125f, 1.25f + (0.875f - 1.25f) * 0.15625f},
+      {0.875f, 1.03125f},
   };
   for (const auto& k : cases) EXPECT_NEAR(c.evaluate(k.x), k.expected, 1e-6f) << "x=" << k.x;
 }

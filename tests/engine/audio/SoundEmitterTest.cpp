@@ -42,8 +42,11 @@ TEST_F(AudioTest, KnownSineGivesItsRmsAndVolumeScalesIt) {
     double expectedRms;
   };
   const double sineRms = 0.5 / std::sqrt(2.0);
-  const Case cases[] = {{1.0f, false, sineRms}, {0.5f, false, sineRms / 2}, {2.0f, false, sineRms},
-                        {-1.0f, false, 0.0},    {1.0f, true, 0.0}};
+  const Case cases[] = {{1.0f, false, sineRms},
+                        {0.5f, false, sineRms / 2},
+                        {2.0f, false, sineRms},
+                        {-1.0f, false, 0.0},
+                        {1.0f, true, 0.0}};
   auto clip = SoundClip::sine("a440", 441, 0.5, 1.0);  // 441 Hz: whole periods in every 1/60 s
   for (const auto& c : cases) {
     sink->clear();
@@ -218,8 +221,7 @@ TEST_F(AudioTest, LatestOutputSamplesAreTheNewestOfTheChannelOldestFirst) {
   e.play();
   frames(10);  // 7350 frames played
   ASSERT_TRUE(e.getOutputData(out, 0));
-  for (size_t k = 0; k < out.size(); ++k)
-    ASSERT_FLOAT_EQ(out[k], 0.5f * float(7350 - 4086 + k) / 100000.0f) << k;
+  for (size_t k = 0; k < out.size(); ++k) ASSERT_FLOAT_EQ(out[k], 0.5f * float(7350 - 4086 + k) / 100000.0f) << k;
   // More than is kept: the front is silence.
   std::vector<float> big(SoundEmitter::kOutputHistory + 10);
   e.getOutputData(big, 0);
