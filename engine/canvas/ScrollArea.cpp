@@ -7,7 +7,7 @@
 
 namespace engine::canvas {
 
-void ScrollArea::onCreate() {
+void ScrollArea::onFirstActivation() {
   auto self = weak_from_this();
   if (auto* s = verticalScrollbar.get())
     s->onValueChanged.subscribe(self, [this](float v) { setVerticalNormalizedPosition(v); });

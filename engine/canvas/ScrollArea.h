@@ -36,7 +36,7 @@ class ScrollArea : public Component, public ScrollReceiver, public DragReceiver 
   void onDrag(const PointerEvent& e) override;
 
  protected:
-  void onCreate() override;
+  void onFirstActivation() override;
   void update() override { refresh(); }
 
  private:
