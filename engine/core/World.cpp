@@ -367,11 +367,11 @@ TaskHandle World::startTask(Component& owner, Task task) {
   h.promise().owner = &owner;
   TaskHandle handle(h.promise().state);
   tasks_.push_back({h, &owner});
-  resumeTask(h);
+  resumeTask(h, tasks_.size() - 1);
   return handle;
 }
 
-void World::resumeTask(Task::Handle h) {
+void World::resumeTask(Task::Handle h, size_t index) {
   World* previous = currentWorld;
   currentWorld = this;
   resuming_.push_back(h);
@@ -379,7 +379,11 @@ void World::resumeTask(Task::Handle h) {
   resuming_.pop_back();
   currentWorld = previous ? previous : this;
 
-  auto it = std::find_if(tasks_.begin(), tasks_.end(), [&](const RunningTask& t) { return t.handle == h; });
+  // Tasks started meanwhile were appended, so the entry is normally still at its index; looking
+  // it up in the whole list each time would make a frame quadratic in the number of tasks.
+  auto it = index < tasks_.size() && tasks_[index].handle == h
+                ? tasks_.begin() + static_cast<std::ptrdiff_t>(index)
+                : std::find_if(tasks_.begin(), tasks_.end(), [&](const RunningTask& t) { return t.handle == h; });
   if (it == tasks_.end()) return;
   if (it->stopRequested) {
     it->handle = {};
@@ -443,7 +447,7 @@ void World::runTaskPhase() {
     if (!h || tasks_[i].stopRequested) continue;
     if (!waitIsOver(h.promise().wait)) continue;
     h.promise().wait = {};
-    resumeTask(h);
+    resumeTask(h, i);
   }
   std::erase_if(tasks_, [](const RunningTask& t) { return !t.handle; });
 }

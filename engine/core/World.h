@@ -161,7 +161,8 @@ class World {
   void destroyNow(SceneObject& object);
   void destroyComponentNow(Component& c);
   void detach(SceneObject& object);
-  void resumeTask(Task::Handle h);
+  // index: where the task is expected in tasks_.
+  void resumeTask(Task::Handle h, size_t index);
   void finishTask(Task::Handle h, bool stopped);
   bool waitIsOver(const TaskWait& wait) const;
   void runHooks(FramePhase phase);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/World.h"
 #include "tests/support/WorldFixture.h"
 
@@ -133,6 +136,41 @@ TEST_F(TaskTest, DestroyingTheComponentStopsItsTasks) {
   frame();
   EXPECT_TRUE(h.isDone());
   EXPECT_EQ(world().runningTaskCount(), 0u);
+}
+
+// Tasks that finish, stop others and start new ones while the task phase runs: every other task
+// still resumes once per frame and the finished ones are gone.
+TEST_F(TaskTest, TasksFinishingStoppingAndStartingDuringTheTaskPhase) {
+  std::vector<Counter*> c;
+  for (int i = 0; i < 8; ++i) c.push_back(&world().create("o" + std::to_string(i)).addComponent<Counter>());
+  std::vector<TaskHandle> h;
+  for (int i = 0; i < 8; ++i) h.push_back(c[i]->startTask(c[i]->countForever()));
+  TaskHandle finisher = c[0]->startTask(c[0]->waitThenFinish(2.0 / 60.0));
+  TaskHandle disruptor;
+  struct Disruptor : Component {
+    Counter* stop = nullptr;
+    Counter* spawnOn = nullptr;
+    TaskHandle spawned;
+    Task run() {
+      co_await NextFrame{};
+      stop->stopAllTasks();
+      spawned = spawnOn->startTask(spawnOn->countForever());
+    }
+  };
+  auto& d = world().create("d").addComponent<Disruptor>();
+  d.stop = c[5];
+  d.spawnOn = c[6];
+  disruptor = d.startTask(d.run());
+  frames(4);
+  EXPECT_TRUE(finisher.isDone());
+  EXPECT_FALSE(finisher.wasStopped());
+  EXPECT_TRUE(c[0]->finished);
+  EXPECT_TRUE(h[5].isDone());
+  EXPECT_TRUE(h[5].wasStopped());
+  EXPECT_EQ(c[5]->ticks, 2) << "its task ran once at its start and once in the first frame";
+  for (int i : {0, 1, 2, 3, 4, 7}) EXPECT_EQ(c[i]->ticks, 5) << i;
+  EXPECT_EQ(c[6]->ticks, 5 + 4) << "the task started in the first frame ran at once and in each later frame";
+  EXPECT_EQ(world().runningTaskCount(), 8u);
 }
 
 }  // namespace
