@@ -1,0 +1,113 @@
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#include "server/PlatformHttpServer.h"
+
+#include "platform/VumEndpoints.h"
+#include "server/SecretHasher.h"
+#include "server/SelfSignedCertificate.h"
+#include "server/ServerLog.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace vum::server {
+
+namespace Endpoints = Qerto::Framework::Managers::VumEndpoints;
+
+namespace {
+
+void logRequest(const httplib::Request& req, int status, std::chrono::steady_clock::time_point began) {
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count();
+  // The path only: query strings and bodies may hold secrets.
+  ServerLog::write(req.method + " " + req.path + " " + std::to_string(status) + " " + std::to_string(micros / 1000) +
+                   "." + std::to_string(micros % 1000 / 100) + "ms");
+}
+
+}  // namespace
+
+PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerConfig& config)
+    : service_(service), config_(config) {
+  if (config_.appToken.empty()) throw std::runtime_error("no app token is configured");
+  if (ensureCertificate(config_.certPath(), config_.keyPath()))
+    ServerLog::write("generated a self-signed certificate: " + config_.certPath().string());
+  api_ = std::make_unique<httplib::SSLServer>(config_.certPath().c_str(), config_.keyPath().c_str());
+  if (!api_->is_valid()) throw std::runtime_error("cannot load the certificate " + config_.certPath().string());
+  probe_ = std::make_unique<httplib::Server>();
+
+  std::size_t threads = static_cast<std::size_t>(std::max(2, config_.threads));
+  api_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  api_->set_payload_max_length(config_.maxBodyBytes);
+  api_->set_keep_alive_max_count(1000);
+  api_->set_read_timeout(30, 0);
+  api_->set_write_timeout(30, 0);
+
+  auto api = [this](const httplib::Request& req, httplib::Response& res) { handleApi(&req, &res); };
+  api_->Get(".*", api);
+  api_->Post(".*", api);
+  // A body over the bound never reaches the handlers; the library answers 413 itself.
+  api_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (res.status == 413) ServerLog::write(req.method + " " + req.path + " 413 body too large");
+  });
+
+  probe_->new_task_queue = [] { return new httplib::ThreadPool(4); };
+  probe_->set_payload_max_length(4096);
+  probe_->Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
+}
+
+PlatformHttpServer::~PlatformHttpServer() { stop(); }
+
+void PlatformHttpServer::handleApi(const void* request, void* response) {
+  const auto& req = *static_cast<const httplib::Request*>(request);
+  auto& res = *static_cast<httplib::Response*>(response);
+  auto began = std::chrono::steady_clock::now();
+  const std::string apiPath(Endpoints::API_PATH);
+  if (!req.path.starts_with(apiPath + "/")) {
+    res.status = 404;
+    logRequest(req, res.status, began);
+    return;
+  }
+  std::string token = req.get_header_value(std::string(Endpoints::APP_TOKEN_HEADER));
+  if (!SecretHasher::constantTimeEquals(token, config_.appToken)) {
+    res.status = 401;
+    logRequest(req, res.status, began);
+    return;
+  }
+  try {
+    auto reply = service_.handle(req.method == "POST", req.path.substr(apiPath.size()), FormFields::parse(req.body));
+    res.status = reply.status;
+    if (!reply.body.empty()) res.set_content(reply.body, "application/json; charset=utf-8");
+  } catch (const std::exception& e) {
+    ServerLog::write(std::string("request failed: ") + req.path + ": " + e.what());
+    res.status = 500;
+  }
+  logRequest(req, res.status, began);
+}
+
+void PlatformHttpServer::start() {
+  auto bind = [this](httplib::Server& server, int port, const char* what) {
+    int bound = port == 0 ? server.bind_to_any_port(config_.bindAddress) : (server.bind_to_port(config_.bindAddress, port) ? port : -1);
+    if (bound <= 0)
+      throw std::runtime_error(std::string("cannot listen for ") + what + " on " + config_.bindAddress + ":" +
+                               std::to_string(port));
+    return bound;
+  };
+  httpsPort_ = bind(*api_, config_.httpsPort, "HTTPS");
+  probePort_ = bind(*probe_, config_.probePort, "the probe");
+  apiThread_ = std::thread([this] { api_->listen_after_bind(); });
+  probeThread_ = std::thread([this] { probe_->listen_after_bind(); });
+  ServerLog::write("listening: https://" + config_.bindAddress + ":" + std::to_string(httpsPort_) + std::string(Endpoints::API_PATH) +
+                   ", probe http://" + config_.bindAddress + ":" + std::to_string(probePort_) + "/");
+}
+
+void PlatformHttpServer::stop() {
+  if (api_) api_->stop();
+  if (probe_) probe_->stop();
+  if (apiThread_.joinable()) apiThread_.join();
+  if (probeThread_.joinable()) probeThread_.join();
+}
+
+
+}  // namespace vum::server

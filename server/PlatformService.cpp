@@ -1,0 +1,679 @@
+#include "server/PlatformService.h"
+
+#include "localization/ServerMessageKeys.h"
+#include "server/ServerLog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <chrono>
+#include <ctime>
+#include <random>
+#include <stdexcept>
+
+namespace vum::server {
+
+namespace Keys = Qerto::Framework::Localization::ServerMessageKeys;
+using Types = PlatformService::Types;
+using EUserSessionResult = Types::EUserSessionResult;
+using EUserRegistrationResult = Types::EUserRegistrationResult;
+using ERecoverProcessResult = Types::ERecoverProcessResult;
+using EResetPasswordResult = Types::EResetPasswordResult;
+using EReportSessionsResult = Types::EReportSessionsResult;
+
+namespace {
+
+template <class E>
+int code(E e) {
+  return static_cast<int>(e);
+}
+
+std::string key(std::string_view k) { return std::string(k); }
+
+// Decimal digits only, as ids and numbers are sent; none for anything else.
+std::optional<std::int64_t> parseId(const std::optional<std::string>& text) {
+  if (!text || text->empty() || text->size() > 18) return std::nullopt;
+  std::int64_t v = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+// A whole number with optional blanks around it, as a person types an age.
+std::optional<int> parseTypedNumber(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t");
+  auto end = text.find_last_not_of(" \t");
+  if (begin == std::string::npos) return std::nullopt;
+  auto id = parseId(text.substr(begin, end - begin + 1));
+  if (!id || *id > 1000) return std::nullopt;
+  return static_cast<int>(*id);
+}
+
+// "2019-03-07 09:05:00" (the clients' local time, no zone) as seconds on a common scale; only
+// differences between two such texts mean anything.
+std::optional<std::int64_t> parseDateText(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  std::tm tm{};
+  int year, month, day, hour, minute, second;
+  char tail;
+  if (std::sscanf(text->c_str(), "%d-%d-%d %d:%d:%d%c", &year, &month, &day, &hour, &minute, &second, &tail) != 6)
+    return std::nullopt;
+  if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59 || second < 0 || second > 60)
+    return std::nullopt;
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  return static_cast<std::int64_t>(timegm(&tm));
+}
+
+// Versions compare part by part ("3.10" is newer than "3.9"); parts that are not numbers compare
+// as text.
+int compareVersions(const std::string& a, const std::string& b) {
+  auto parts = [](const std::string& v) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+      auto dot = v.find('.', start);
+      out.push_back(v.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+      if (dot == std::string::npos) break;
+      start = dot + 1;
+    }
+    return out;
+  };
+  auto pa = parts(a), pb = parts(b);
+  std::size_t n = std::max(pa.size(), pb.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string x = i < pa.size() ? pa[i] : "0", y = i < pb.size() ? pb[i] : "0";
+    auto nx = parseId(x), ny = parseId(y);
+    if (nx && ny) {
+      if (*nx != *ny) return *nx < *ny ? -1 : 1;
+    } else if (x != y) {
+      return x < y ? -1 : 1;
+    }
+  }
+  return 0;
+}
+
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+template <class T>
+std::string json(const T& record) {
+  return engine::json::write(record);
+}
+
+}  // namespace
+
+PlatformService::PlatformService(Storage& storage, PlatformCatalog catalog, AnswerSealer sealer,
+                                 ServiceSettings settings, Clock clock)
+    : storage_(storage),
+      catalog_(std::move(catalog)),
+      sealer_(std::move(sealer)),
+      settings_(settings),
+      hasher_(settings.hashIterations),
+      clock_(clock ? std::move(clock) : Clock([] {
+        return static_cast<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+      })) {}
+
+bool PlatformService::knows(const std::string& path) const {
+  static const char* paths[] = {"/user/session",       "/user/delete",          "/user/register",   "/user/recover/begin",
+                                "/user/recover/end",   "/user/reset",           "/catalog/question", "/catalog/terms",
+                                "/catalog/privacy",    "/game/recomendations",  "/game/trophies",   "/game/validate_version",
+                                "/game/loadgame",      "/game/reportsessions"};
+  for (const char* p : paths)
+    if (path == p) return true;
+  return false;
+}
+
+PlatformService::Reply PlatformService::handle(bool isPost, const std::string& path, const FormFields& form) {
+  if (!isPost) {
+    if (path == "/catalog/question") return {200, json(questions())};
+    if (path == "/catalog/terms") return {200, json(terms())};
+    if (path == "/catalog/privacy") return {200, json(privacy())};
+    const std::string prefix = "/appinfo/", suffix = "/summary";
+    if (path.size() > prefix.size() + suffix.size() && path.starts_with(prefix) && path.ends_with(suffix)) {
+      auto app = appInfo(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()));
+      if (app) return {200, json(*app)};
+      return {404, ""};
+    }
+    return {knows(path) ? 405 : 404, ""};
+  }
+  if (path == "/user/session") return {200, json(login(form))};
+  if (path == "/user/delete") return {200, json(deleteUser(form))};
+  if (path == "/user/register") return {200, json(registerUser(form))};
+  if (path == "/user/recover/begin") return {200, json(recoverBegin(form))};
+  if (path == "/user/recover/end") return {200, json(recoverEnd(form))};
+  if (path == "/user/reset") return {200, json(resetPassword(form))};
+  if (path == "/game/recomendations") return {200, json(recommendations(form))};
+  if (path == "/game/trophies") return {200, json(trophies(form))};
+  if (path == "/game/validate_version") return {200, json(validateVersion(form))};
+  if (path == "/game/loadgame") return {200, json(loadGame(form))};
+  if (path == "/game/reportsessions") return {200, json(reportSessions(form))};
+  if (knows(path) || path.starts_with("/appinfo/")) return {405, ""};
+  return {404, ""};
+}
+
+Types::PlayerData PlatformService::playerOf(const AccountRow& a) const {
+  Types::PlayerData p(std::to_string(a.id), a.username);
+  p.avatar = a.avatar;
+  p.edad = a.edad;
+  p.status = a.status;
+  return p;
+}
+
+// The slow hash runs outside any transaction, so a log-in never holds the database while it
+// derives a key; the failure count is then kept with one statement.
+PlatformService::Check PlatformService::checkCredentials(const std::string& username, const std::string& password,
+                                                         std::optional<AccountRow>& account) {
+  storage_.transact([&](StorageTransaction& tx) { account = tx.findAccountByName(username); });
+  std::int64_t now = clock_();
+  if (!account) {
+    hasher_.spendVerificationTime(password);
+    return Check::Wrong;
+  }
+  if (account->lockedUntil > now) return Check::Blocked;
+  bool ok = SecretHasher::verify(password, account->passwordHash);
+  Check result = Check::Ok;
+  storage_.transact([&](StorageTransaction& tx) {
+    bool lockExpired = account->lockedUntil != 0 && account->lockedUntil <= now;
+    if (ok) {
+      if (account->failedLogins != 0 || account->lockedUntil != 0) tx.clearFailedLogins(account->id);
+      return;
+    }
+    if (lockExpired) tx.clearFailedLogins(account->id);
+    int failures = tx.recordFailedLogin(account->id, settings_.maxFailedLogins, now + settings_.lockoutSeconds);
+    result = failures >= settings_.maxFailedLogins ? Check::Blocked : Check::Wrong;
+  });
+  return result;
+}
+
+Types::UserLoginData PlatformService::login(const FormFields& form) {
+  Types::UserLoginData reply;
+  auto us = form.get("us"), ps = form.get("ps");
+  if (!us || !ps) {
+    reply.s = code(EUserSessionResult::IncompleteURL);
+    reply.m = key(Keys::ERROR_INCOMPLETE_URL);
+    return reply;
+  }
+  if (us->empty() || ps->empty()) {
+    reply.s = code(EUserSessionResult::NotEnoughData);
+    reply.m = key(Keys::ERROR_NOT_ENOUGH_DATA);
+    return reply;
+  }
+  std::optional<AccountRow> account;
+  switch (checkCredentials(*us, *ps, account)) {
+    case Check::Ok:
+      reply.s = code(EUserSessionResult::Ok);
+      reply.m = key(Keys::LOGIN_OK);
+      reply.player_data = playerOf(*account);
+      break;
+    case Check::Blocked:
+      reply.s = code(EUserSessionResult::BlockedUser);
+      reply.m = key(Keys::ERROR_BLOCKED_USER);
+      break;
+    case Check::Wrong:
+      reply.s = code(EUserSessionResult::NotEnoughData);
+      reply.m = key(Keys::ERROR_WRONG_USER_PASSWORD);
+      break;
+  }
+  return reply;
+}
+
+Types::UserLoginData PlatformService::deleteUser(const FormFields& form) {
+  Types::UserLoginData reply;
+  auto us = form.get("us"), ps = form.get("ps");
+  if (!us || !ps) {
+    reply.s = code(EUserSessionResult::IncompleteURL);
+    reply.m = key(Keys::ERROR_INCOMPLETE_URL);
+    return reply;
+  }
+  if (us->empty() || ps->empty()) {
+    reply.s = code(EUserSessionResult::NotEnoughData);
+    reply.m = key(Keys::ERROR_NOT_ENOUGH_DATA);
+    return reply;
+  }
+  std::optional<AccountRow> account;
+  switch (checkCredentials(*us, *ps, account)) {
+    case Check::Ok: {
+      bool deleted = false;
+      storage_.transact([&](StorageTransaction& tx) { deleted = tx.deleteAccount(account->id); });
+      if (!deleted) {
+        reply.s = code(EUserSessionResult::NotEnoughData);
+        reply.m = key(Keys::ERROR_WRONG_USER_PASSWORD);
+        break;
+      }
+      reply.s = code(EUserSessionResult::Ok);
+      reply.m = key(Keys::DELETE_USER_OK);
+      // The account is gone: whoever plays on is the default player.
+      reply.player_data = Types::PlayerData("0", "Default");
+      break;
+    }
+    case Check::Blocked:
+      reply.s = code(EUserSessionResult::BlockedUser);
+      reply.m = key(Keys::ERROR_BLOCKED_USER);
+      break;
+    case Check::Wrong:
+      reply.s = code(EUserSessionResult::NotEnoughData);
+      reply.m = key(Keys::ERROR_WRONG_USER_PASSWORD);
+      break;
+  }
+  return reply;
+}
+
+Types::UserRegistrationData PlatformService::registerUser(const FormFields& form) {
+  Types::UserRegistrationData reply;
+  auto fail = [&reply](EUserRegistrationResult r, std::string_view k) {
+    reply.s = code(r);
+    reply.m = key(k);
+    return reply;
+  };
+  std::optional<std::string> f[8];
+  const char* names[8] = {"us", "psa", "psb", "qs", "aw", "gn", "ed", "pp"};
+  for (int i = 0; i < 8; ++i) {
+    f[i] = form.get(names[i]);
+    if (!f[i] || f[i]->empty()) return fail(EUserRegistrationResult::NotEnoughData, Keys::ERROR_NOT_ENOUGH_DATA);
+  }
+  const std::string &us = *f[0], &psa = *f[1], &psb = *f[2], &aw = *f[4], &ed = *f[6];
+  if (psa != psb) return fail(EUserRegistrationResult::NoMatchingPasswords, Keys::ERROR_NO_MATCHING_PASSWORDS);
+  if (*f[7] != "True") return fail(EUserRegistrationResult::NotEnoughData, Keys::ERROR_PRIVACY_NOT_ACCEPTED);
+  auto question = parseId(f[3]);
+  std::size_t offered = std::min(catalog_.questions.size(), PlatformCatalog::RECOVERY_QUESTIONS);
+  if (!question || *question < 1 || static_cast<std::size_t>(*question) > offered ||
+      catalog_.questions[static_cast<std::size_t>(*question - 1)].status != std::optional<std::string>("1"))
+    return fail(EUserRegistrationResult::CapturingError, Keys::ERROR_CAPTURING);
+  auto gender = parseId(f[5]);
+  if (!gender || (*gender != 1 && *gender != 2) || !parseTypedNumber(ed))
+    return fail(EUserRegistrationResult::CapturingError, Keys::ERROR_CAPTURING);
+
+  bool taken = false;
+  storage_.transact([&](StorageTransaction& tx) { taken = tx.findAccountByName(us).has_value(); });
+  if (taken) return fail(EUserRegistrationResult::UserAlreadyExists, Keys::ERROR_USER_ALREADY_EXISTS);
+
+  AccountRow account;
+  account.username = us;
+  account.passwordHash = hasher_.hash(psa);
+  account.edad = ed;
+  account.gender = static_cast<int>(*gender);
+  account.privacyAccepted = true;
+  account.recoveryType = 1;
+  account.questionIndex = static_cast<int>(*question);
+  account.answerHash = hasher_.hash(aw);
+  account.answerSealed = sealer_.seal(aw);
+  std::optional<std::int64_t> id;
+  storage_.transact([&](StorageTransaction& tx) { id = tx.insertAccount(account); });
+  if (!id) return fail(EUserRegistrationResult::UserAlreadyExists, Keys::ERROR_USER_ALREADY_EXISTS);
+  account.id = *id;
+  reply.s = code(EUserRegistrationResult::Ok);
+  reply.m = key(Keys::REGISTER_OK);
+  reply.player_data = playerOf(account);
+  return reply;
+}
+
+Types::RecoverProcessBeginData PlatformService::recoverBegin(const FormFields& form) {
+  Types::RecoverProcessBeginData reply;
+  auto fail = [&reply](ERecoverProcessResult r, std::string_view k) {
+    reply.s = code(r);
+    reply.m = key(k);
+    return reply;
+  };
+  auto us = form.get("us");
+  if (!us) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
+  if (us->empty()) return fail(ERecoverProcessResult::MissingUser, Keys::ERROR_MISSING_USER);
+  std::optional<AccountRow> account;
+  storage_.transact([&](StorageTransaction& tx) { account = tx.findAccountByName(*us); });
+  if (!account) return fail(ERecoverProcessResult::NonExistingUser, Keys::ERROR_NON_EXISTING_USER);
+
+  if (account->recoveryType == 2) {
+    if (catalog_.threeAnswerLists.size() != 3) return fail(ERecoverProcessResult::MissingData, Keys::ERROR_MISSING_DATA);
+    auto toList = [](const std::vector<Types::AnswerData>& list) {
+      return std::vector<std::optional<Types::AnswerData>>(list.begin(), list.end());
+    };
+    reply.a1 = toList(catalog_.threeAnswerLists[0]);
+    reply.a2 = toList(catalog_.threeAnswerLists[1]);
+    reply.a3 = toList(catalog_.threeAnswerLists[2]);
+    reply.tq = 2;
+  } else if (account->recoveryType == 1) {
+    std::size_t count = std::min(catalog_.questions.size(), PlatformCatalog::RECOVERY_QUESTIONS);
+    auto answer = sealer_.open(account->answerSealed);
+    if (!answer || account->questionIndex < 1 || static_cast<std::size_t>(account->questionIndex) > count)
+      return fail(ERecoverProcessResult::MissingData, Keys::ERROR_MISSING_DATA);
+    reply.qs.emplace(catalog_.questions.begin(), catalog_.questions.begin() + static_cast<std::ptrdiff_t>(count));
+    // The decoys and the place of the real answer stay the same for an account on every call,
+    // so comparing replies does not single the real answer out.
+    std::mt19937_64 random(fnv1a(account->answerHash));
+    Types::RecordList<Types::AnswerData>* lists[4] = {&reply.n1, &reply.n2, &reply.n3, &reply.n4};
+    constexpr std::size_t OPTIONS = 4;
+    for (std::size_t q = 0; q < count; ++q) {
+      bool real = static_cast<int>(q) + 1 == account->questionIndex;
+      std::vector<std::string> pool;
+      if (q < catalog_.decoys.size())
+        for (const auto& d : catalog_.decoys[q])
+          if (lowered(d) != lowered(*answer)) pool.push_back(d);
+      std::shuffle(pool.begin(), pool.end(), random);
+      pool.resize(std::min(pool.size(), real ? OPTIONS - 1 : OPTIONS));
+      if (real) pool.push_back(*answer);
+      std::shuffle(pool.begin(), pool.end(), random);
+      auto& list = lists[q]->emplace();
+      for (std::size_t i = 0; i < pool.size(); ++i) {
+        Types::AnswerData a;
+        a.id = std::to_string(i + 1);
+        a.answer = pool[i];
+        a.status = "1";
+        list.emplace_back(std::move(a));
+      }
+    }
+    reply.tq = 1;
+  } else {
+    return fail(ERecoverProcessResult::NoTypeQuestion, Keys::ERROR_NO_TYPE_QUESTION);
+  }
+  reply.s = code(ERecoverProcessResult::Ok);
+  reply.m = key(Keys::RECOVER_USER_FOUND);
+  return reply;
+}
+
+Types::RecoverProcessEndData PlatformService::recoverEnd(const FormFields& form) {
+  Types::RecoverProcessEndData reply;
+  auto fail = [&reply](ERecoverProcessResult r, std::string_view k) {
+    reply.s = code(r);
+    reply.m = key(k);
+    return reply;
+  };
+  auto us = form.get("us"), tq = form.get("tq");
+  if (!us || !tq) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
+  std::vector<std::string> fields = *tq == "1" ? std::vector<std::string>{"qs", "aw"}
+                                    : *tq == "2" ? std::vector<std::string>{"a1", "a2", "a3"}
+                                                 : std::vector<std::string>{};
+  if (fields.empty()) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
+  std::vector<std::string> values;
+  for (const auto& name : fields) {
+    auto v = form.get(name);
+    if (!v) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
+    values.push_back(*v);
+  }
+  if (us->empty() || std::any_of(values.begin(), values.end(), [](const std::string& v) { return v.empty(); }))
+    return fail(ERecoverProcessResult::NotEnoughData, Keys::ERROR_NOT_ENOUGH_DATA);
+  std::optional<AccountRow> account;
+  storage_.transact([&](StorageTransaction& tx) { account = tx.findAccountByName(*us); });
+  if (!account) return fail(ERecoverProcessResult::NonExistingUser, Keys::ERROR_NON_EXISTING_USER);
+
+  bool right = false;
+  if (*tq == "1" && account->recoveryType == 1) {
+    auto question = parseId(values[0]);
+    right = question && *question == account->questionIndex && SecretHasher::verify(values[1], account->answerHash);
+  } else if (*tq == "2" && account->recoveryType == 2) {
+    right = true;
+    for (int i = 0; i < 3; ++i) right = SecretHasher::verify(values[static_cast<std::size_t>(i)], account->answerHashes[static_cast<std::size_t>(i)]) && right;
+  } else {
+    hasher_.spendVerificationTime(values.back());
+  }
+  if (!right) return fail(ERecoverProcessResult::WrongAnswer, Keys::ERROR_WRONG_ANSWER);
+  std::int64_t now = clock_();
+  storage_.transact([&](StorageTransaction& tx) { tx.grantReset(account->id, now); });
+  reply.s = code(ERecoverProcessResult::Ok);
+  reply.m = key(Keys::RECOVER_ANSWER_OK);
+  reply.player_data = playerOf(*account);
+  return reply;
+}
+
+// A new password is accepted only for an account that answered its recovery check within the
+// last ten minutes, and only once per passed check: the player id alone proves nothing.
+Types::PasswordResetData PlatformService::resetPassword(const FormFields& form) {
+  Types::PasswordResetData reply;
+  auto fail = [&reply](EResetPasswordResult r, std::string_view k) {
+    reply.s = code(r);
+    reply.m = key(k);
+    return reply;
+  };
+  auto pi = form.get("pi"), psa = form.get("psa"), psb = form.get("psb");
+  if (!pi || !psa || !psb || pi->empty() || psa->empty() || psb->empty())
+    return fail(EResetPasswordResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
+  if (*psa != *psb) return fail(EResetPasswordResult::NoMatchingPasswords, Keys::ERROR_NO_MATCHING_PASSWORDS);
+  auto id = parseId(pi);
+  if (!id) return fail(EResetPasswordResult::MissingParameters, Keys::ERROR_RESET_NOT_ALLOWED);
+  std::string hash = hasher_.hash(*psa);
+  std::int64_t notBefore = clock_() - settings_.resetWindowSeconds;
+  bool allowed = false;
+  storage_.transact([&](StorageTransaction& tx) {
+    allowed = tx.takeResetGrant(*id, notBefore);
+    if (allowed) tx.updatePassword(*id, hash);
+  });
+  if (!allowed) return fail(EResetPasswordResult::MissingParameters, Keys::ERROR_RESET_NOT_ALLOWED);
+  reply.s = code(EResetPasswordResult::Ok);
+  reply.m = key(Keys::PASSWORD_RESET_OK);
+  return reply;
+}
+
+Types::SecurityCuestionData PlatformService::questions() const {
+  Types::SecurityCuestionData reply;
+  reply.s = code(Types::ECatalogResult::Ok);
+  reply.m = key(Keys::CATALOG_OK);
+  reply.cat_question.emplace(catalog_.questions.begin(), catalog_.questions.end());
+  return reply;
+}
+
+Types::TermsData PlatformService::terms() const {
+  Types::TermsData reply = catalog_.terms;
+  reply.s = code(Types::ECatalogResult::Ok);
+  reply.m = key(Keys::CATALOG_OK);
+  return reply;
+}
+
+Types::PrivacyData PlatformService::privacy() const {
+  Types::PrivacyData reply = catalog_.privacy;
+  reply.s = code(Types::ECatalogResult::Ok);
+  reply.m = key(Keys::CATALOG_OK);
+  return reply;
+}
+
+std::optional<Types::AppData> PlatformService::appInfo(const std::string& appId) const {
+  if (!parseId(appId)) return std::nullopt;
+  for (const auto& app : catalog_.apps)
+    if (app.id == appId) return app;
+  return std::nullopt;
+}
+
+Types::RecommendationsOnlineData PlatformService::recommendations(const FormFields& form) const {
+  Types::RecommendationsOnlineData reply;
+  auto so = form.get("so"), game = form.get("game_id");
+  if (!so || so->empty() || !parseId(game)) {
+    reply.s = code(Types::ERecommendationsResult::IncompleteURL);
+    reply.m = key(Keys::ERROR_INCOMPLETE_URL);
+    return reply;
+  }
+  reply.s = code(Types::ERecommendationsResult::Ok);
+  reply.m = key(Keys::RECOMMENDATIONS_OK);
+  auto& list = reply.list_recom.emplace();
+  auto it = catalog_.recommendations.find(*so);
+  if (it == catalog_.recommendations.end()) return reply;
+  for (const auto& r : it->second)
+    if (r.id != game) list.emplace_back(r);
+  return reply;
+}
+
+Types::TrophiesData PlatformService::trophies(const FormFields& form) {
+  Types::TrophiesData reply;
+  auto game = parseId(form.get("game_id")), player = parseId(form.get("player_id"));
+  if (!game || !player || *game > INT32_MAX) {
+    reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
+    return reply;
+  }
+  std::int64_t seconds = 0;
+  storage_.transact([&](StorageTransaction& tx) { seconds = tx.playedSeconds(*player, static_cast<int>(*game)); });
+  reply.m = key(Keys::TROPHIES_OK);
+  reply.trophies = trophiesFor(seconds);
+  return reply;
+}
+
+Types::GameVersionUpdateData PlatformService::validateVersion(const FormFields& form) {
+  Types::GameVersionUpdateData reply;
+  auto so = form.get("so"), version = form.get("version");
+  auto game = parseId(form.get("game_id"));
+  if (!so || !version || !game || *game > INT32_MAX) {
+    reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
+    return reply;
+  }
+  std::vector<LatestVersionRow> rows;
+  storage_.transact([&](StorageTransaction& tx) { rows = tx.latestVersions(static_cast<int>(*game)); });
+  auto mine = std::find_if(rows.begin(), rows.end(), [&](const LatestVersionRow& r) { return r.os == *so; });
+  if (mine == rows.end() || compareVersions(*version, mine->version) >= 0) {
+    reply.m = key(Keys::NO_NEW_VERSION);
+    return reply;
+  }
+  Types::VersionData entry;
+  for (const auto& r : rows) {
+    if (r.os == "ios") {
+      entry.appstore = r.storeLink;
+      entry.ios_version = r.version;
+    } else if (r.os == "android") {
+      entry.googleplay = r.storeLink;
+      entry.android_version = r.version;
+    } else if (r.os == "windows") {
+      entry.windows_store = r.storeLink;
+      entry.windows_version = r.version;
+    }
+  }
+  reply.m = key(Keys::NEW_VERSION_AVAILABLE);
+  reply.version.emplace().emplace_back(std::move(entry));
+  return reply;
+}
+
+Types::GameData PlatformService::loadGame(const FormFields& form) {
+  Types::GameData reply;
+  auto player = parseId(form.get("player_id")), game = parseId(form.get("game_id"));
+  if (!player || !game || *game > INT32_MAX) {
+    reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
+    return reply;
+  }
+  std::optional<std::pair<std::string, std::string>> saved;
+  storage_.transact([&](StorageTransaction& tx) { saved = tx.newestGameData(*player, static_cast<int>(*game)); });
+  if (!saved) {
+    reply.m = key(Keys::ERROR_NO_GAME_DATA);
+    return reply;
+  }
+  reply.m = key(Keys::GAME_LOADED);
+  reply.game_data = saved->first;
+  reply.date_end = saved->second;
+  return reply;
+}
+
+// A batch whose text is readable is confirmed (1000) even when some of its sessions are not
+// usable: those are counted in `noprocessed` and dropped, the others are stored. Rejecting the
+// whole batch would keep the client sending the same bad session for ever. A session already
+// stored (a report repeated after a lost reply) counts as processed and is not stored again.
+Types::ReportSessionsResultData PlatformService::reportSessions(const FormFields& form) {
+  Types::ReportSessionsResultData reply;
+  auto text = form.get("game_sessions");
+  engine::json::Value batch;
+  if (text) {
+    try {
+      batch = engine::json::Value::parse(*text);
+    } catch (const nlohmann::json::exception&) {
+      batch = nullptr;
+    }
+  }
+  auto list = batch.is_object() ? batch.find("game_sessions") : batch.end();
+  if (!text || !batch.is_object() || list == batch.end() || !list->is_array()) {
+    reply.s = code(EReportSessionsResult::MissingParameters);
+    reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
+    return reply;
+  }
+
+  std::vector<SessionRow> rows;
+  int rejected = 0;
+  for (const auto& item : *list) {
+    Types::GameSessionData session;
+    try {
+      session = engine::json::fromValue<Types::GameSessionData>(item);
+    } catch (const engine::json::ReadError&) {
+      ++rejected;
+      continue;
+    }
+    auto player = parseId(session.player_id);
+    auto start = parseDateText(session.date_start), end = parseDateText(session.date_end);
+    if (!player || *player == 0 || session.game_id <= 0 || !start || !end) {
+      ++rejected;
+      continue;
+    }
+    SessionRow row;
+    row.playerId = *player;
+    row.gameId = session.game_id;
+    row.gameInfoJson = engine::json::Value(session.game_info.value_or(std::vector<std::string>{})).dump();
+    row.gameData = session.game_data;
+    row.dateStart = *session.date_start;
+    row.dateEnd = *session.date_end;
+    row.userAgent = session.user_agent.value_or("");
+    row.playedSeconds = std::clamp<std::int64_t>(*end - *start, 0, MAX_SESSION_SECONDS);
+    rows.push_back(std::move(row));
+  }
+
+  int processed = 0;
+  std::int64_t seconds = 0;
+  storage_.transact([&](StorageTransaction& tx) {
+    std::map<std::int64_t, bool> known;
+    for (const auto& row : rows) {
+      auto k = known.find(row.playerId);
+      if (k == known.end()) k = known.emplace(row.playerId, tx.findAccountById(row.playerId).has_value()).first;
+      if (!k->second) {
+        ++rejected;
+        continue;
+      }
+      tx.insertSession(row);
+      ++processed;
+    }
+    if (processed > 0) {
+      const auto& last = *std::find_if(rows.rbegin(), rows.rend(), [&](const SessionRow& r) { return known[r.playerId]; });
+      seconds = tx.playedSeconds(last.playerId, last.gameId);
+    }
+  });
+  reply.s = code(EReportSessionsResult::Ok);
+  reply.m = key(Keys::SESSIONS_REPORTED);
+  reply.processed = processed;
+  reply.noprocessed = rejected;
+  reply.trophies = trophiesFor(seconds);
+  return reply;
+}
+
+std::int64_t PlatformService::addThreeAnswerAccount(const std::string& username, const std::string& password,
+                                                   const std::array<std::string, 3>& ids) {
+  if (username.empty() || password.empty()) throw std::invalid_argument("the user name and password must not be empty");
+  if (catalog_.threeAnswerLists.size() != 3) throw std::invalid_argument("the catalog has no three answer lists");
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& list = catalog_.threeAnswerLists[i];
+    if (std::none_of(list.begin(), list.end(), [&](const Types::AnswerData& a) { return a.id == ids[i]; }))
+      throw std::invalid_argument("answer list " + std::to_string(i + 1) + " has no option with id " + ids[i]);
+  }
+  AccountRow account;
+  account.username = username;
+  account.passwordHash = hasher_.hash(password);
+  account.recoveryType = 2;
+  account.privacyAccepted = true;
+  account.answerHashes = {hasher_.hash(ids[0]), hasher_.hash(ids[1]), hasher_.hash(ids[2])};
+  std::optional<std::int64_t> id;
+  storage_.transact([&](StorageTransaction& tx) { id = tx.insertAccount(account); });
+  if (!id) throw std::invalid_argument("the user name " + username + " is taken");
+  return *id;
+}
+
+}  // namespace vum::server

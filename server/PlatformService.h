@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/VumAppTypes.h"
+#include "server/AnswerSealer.h"
+#include "server/FormFields.h"
+#include "server/PlatformCatalog.h"
+#include "server/SecretHasher.h"
+#include "server/Storage.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vum::server {
+
+struct ServiceSettings {
+  int hashIterations = 100000;
+  int maxFailedLogins = 5;
+  int lockoutSeconds = 15 * 60;
+  int resetWindowSeconds = 10 * 60;
+};
+
+// The behaviour of every endpoint below "/wsmobile/v1", without HTTP: a path, the method and
+// the form fields in, an HTTP status and the reply text out. All result codes and message keys
+// of the replies are decided here.
+class PlatformService {
+ public:
+  using Types = Qerto::Framework::Managers::VumAppTypes;
+  using Clock = std::function<std::int64_t()>;  // seconds since the epoch
+
+  struct Reply {
+    int status = 200;
+    std::string body;
+  };
+
+  PlatformService(Storage& storage, PlatformCatalog catalog, AnswerSealer sealer, ServiceSettings settings,
+                  Clock clock = {});
+
+  // `path` is below the API path, e.g. "/user/session"; isPost tells the method (else GET).
+  Reply handle(bool isPost, const std::string& path, const FormFields& form);
+  // True for the paths of the endpoint table (the method aside).
+  bool knows(const std::string& path) const;
+
+  Types::UserLoginData login(const FormFields& form);
+  Types::UserLoginData deleteUser(const FormFields& form);
+  Types::UserRegistrationData registerUser(const FormFields& form);
+  Types::RecoverProcessBeginData recoverBegin(const FormFields& form);
+  Types::RecoverProcessEndData recoverEnd(const FormFields& form);
+  Types::PasswordResetData resetPassword(const FormFields& form);
+  Types::SecurityCuestionData questions() const;
+  Types::TermsData terms() const;
+  Types::PrivacyData privacy() const;
+  std::optional<Types::AppData> appInfo(const std::string& appId) const;
+  Types::RecommendationsOnlineData recommendations(const FormFields& form) const;
+  Types::TrophiesData trophies(const FormFields& form);
+  Types::GameVersionUpdateData validateVersion(const FormFields& form);
+  Types::GameData loadGame(const FormFields& form);
+  Types::ReportSessionsResultData reportSessions(const FormFields& form);
+
+  // Admin: creates an account recovered by three answers: the ids of one option of each of the
+  // catalog's three lists. Throws std::invalid_argument for an unknown id, a taken or empty
+  // name or an empty password.
+  std::int64_t addThreeAnswerAccount(const std::string& username, const std::string& password,
+                                     const std::array<std::string, 3>& answerIds);
+  // One trophy for every full ten minutes played in the game, over all stored sessions.
+  static int trophiesFor(std::int64_t playedSeconds) { return static_cast<int>(playedSeconds / TROPHY_SECONDS); }
+  static constexpr std::int64_t TROPHY_SECONDS = 600;
+  // A session counts at most this long, so one wrong date cannot give a pile of trophies.
+  static constexpr std::int64_t MAX_SESSION_SECONDS = 24 * 3600;
+
+  const PlatformCatalog& catalog() const { return catalog_; }
+  const SecretHasher& hasher() const { return hasher_; }
+
+ private:
+  enum class Check { Ok, Blocked, Wrong };
+  Check checkCredentials(const std::string& username, const std::string& password, std::optional<AccountRow>& account);
+  Types::PlayerData playerOf(const AccountRow& account) const;
+
+  Storage& storage_;
+  PlatformCatalog catalog_;
+  AnswerSealer sealer_;
+  ServiceSettings settings_;
+  SecretHasher hasher_;
+  Clock clock_;
+};
+
+}  // namespace vum::server

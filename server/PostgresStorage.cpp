@@ -1,0 +1,354 @@
+#include "server/PostgresStorage.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace vum::server {
+
+namespace {
+
+const char* SCHEMA = R"SQL(
+CREATE TABLE IF NOT EXISTS accounts (
+  id BIGSERIAL PRIMARY KEY,
+  username TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  avatar TEXT NOT NULL DEFAULT '',
+  edad TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT '1',
+  gender INTEGER NOT NULL DEFAULT 0,
+  privacy_accepted INTEGER NOT NULL DEFAULT 0,
+  recovery_type INTEGER NOT NULL DEFAULT 1,
+  question_index INTEGER NOT NULL DEFAULT 0,
+  answer_hash TEXT NOT NULL DEFAULT '',
+  answer_sealed TEXT NOT NULL DEFAULT '',
+  answer_hash_1 TEXT NOT NULL DEFAULT '',
+  answer_hash_2 TEXT NOT NULL DEFAULT '',
+  answer_hash_3 TEXT NOT NULL DEFAULT '',
+  failed_logins INTEGER NOT NULL DEFAULT 0,
+  locked_until BIGINT NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  id BIGSERIAL PRIMARY KEY,
+  player_id BIGINT NOT NULL,
+  game_id INTEGER NOT NULL,
+  game_info TEXT NOT NULL,
+  game_data TEXT,
+  date_start TEXT NOT NULL,
+  date_end TEXT NOT NULL,
+  user_agent TEXT NOT NULL,
+  played_seconds BIGINT NOT NULL,
+  UNIQUE (player_id, game_id, date_start)
+);
+CREATE INDEX IF NOT EXISTS sessions_by_end ON sessions (player_id, game_id, date_end);
+CREATE TABLE IF NOT EXISTS reset_grants (
+  player_id BIGINT PRIMARY KEY,
+  granted_at BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS latest_versions (
+  game_id INTEGER NOT NULL,
+  os TEXT NOT NULL,
+  version TEXT NOT NULL,
+  store_link TEXT NOT NULL,
+  PRIMARY KEY (game_id, os)
+);
+)SQL";
+
+const char* ACCOUNT_COLUMNS =
+    "id, username, password_hash, avatar, edad, status, gender, privacy_accepted, recovery_type, question_index, "
+    "answer_hash, answer_sealed, answer_hash_1, answer_hash_2, answer_hash_3, failed_logins, locked_until";
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// One parameterized statement: values are bound as text parameters ($1, $2 ...), never written
+// into the SQL.
+class Query {
+ public:
+  Query(PGconn* conn, std::string sql) : conn_(conn), sql_(std::move(sql)) {}
+  Query& bind(const std::string& v) {
+    values_.push_back(v);
+    nulls_.push_back(false);
+    return *this;
+  }
+  Query& bind(const std::optional<std::string>& v) {
+    values_.push_back(v.value_or(""));
+    nulls_.push_back(!v);
+    return *this;
+  }
+  Query& bind(std::int64_t v) { return bind(std::to_string(v)); }
+  Query& bind(int v) { return bind(std::to_string(v)); }
+  Query& bind(bool v) { return bind(std::string(v ? "1" : "0")); }
+
+  Result run() {
+    std::vector<const char*> params;
+    for (std::size_t i = 0; i < values_.size(); ++i) params.push_back(nulls_[i] ? nullptr : values_[i].c_str());
+    Result r(PQexecParams(conn_, sql_.c_str(), static_cast<int>(params.size()), nullptr, params.data(), nullptr,
+                          nullptr, 0),
+             &PQclear);
+    auto status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+      throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    return r;
+  }
+
+ private:
+  PGconn* conn_;
+  std::string sql_;
+  std::vector<std::string> values_;
+  std::vector<bool> nulls_;
+};
+
+std::string text(const Result& r, int row, int col) {
+  return std::string(PQgetvalue(r.get(), row, col), static_cast<std::size_t>(PQgetlength(r.get(), row, col)));
+}
+std::int64_t integer(const Result& r, int row, int col) { return std::stoll(text(r, row, col)); }
+int changes(const Result& r) {
+  const char* n = PQcmdTuples(r.get());
+  return n && *n ? std::stoi(n) : 0;
+}
+
+void exec(PGconn* conn, const char* sql) {
+  Result r(PQexec(conn, sql), &PQclear);
+  auto status = PQresultStatus(r.get());
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(conn));
+}
+
+AccountRow readAccount(const Result& r) {
+  AccountRow a;
+  a.id = integer(r, 0, 0);
+  a.username = text(r, 0, 1);
+  a.passwordHash = text(r, 0, 2);
+  a.avatar = text(r, 0, 3);
+  a.edad = text(r, 0, 4);
+  a.status = text(r, 0, 5);
+  a.gender = static_cast<int>(integer(r, 0, 6));
+  a.privacyAccepted = integer(r, 0, 7) != 0;
+  a.recoveryType = static_cast<int>(integer(r, 0, 8));
+  a.questionIndex = static_cast<int>(integer(r, 0, 9));
+  a.answerHash = text(r, 0, 10);
+  a.answerSealed = text(r, 0, 11);
+  a.answerHashes = {text(r, 0, 12), text(r, 0, 13), text(r, 0, 14)};
+  a.failedLogins = static_cast<int>(integer(r, 0, 15));
+  a.lockedUntil = integer(r, 0, 16);
+  return a;
+}
+
+class PostgresTransaction : public StorageTransaction {
+ public:
+  explicit PostgresTransaction(PGconn* conn) : c_(conn) {}
+
+  std::optional<AccountRow> findAccountByName(const std::string& username) override {
+    auto r = Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1").bind(username).run();
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return readAccount(r);
+  }
+
+  std::optional<AccountRow> findAccountById(std::int64_t id) override {
+    auto r = Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE id = $1").bind(id).run();
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return readAccount(r);
+  }
+
+  std::optional<std::int64_t> insertAccount(const AccountRow& a) override {
+    Query q(c_,
+            "INSERT INTO accounts (username, password_hash, avatar, edad, status, gender, privacy_accepted, "
+            "recovery_type, question_index, answer_hash, answer_sealed, answer_hash_1, answer_hash_2, answer_hash_3) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) ON CONFLICT (username) DO NOTHING "
+            "RETURNING id");
+    q.bind(a.username).bind(a.passwordHash).bind(a.avatar).bind(a.edad).bind(a.status).bind(a.gender);
+    q.bind(a.privacyAccepted).bind(a.recoveryType).bind(a.questionIndex).bind(a.answerHash).bind(a.answerSealed);
+    q.bind(a.answerHashes[0]).bind(a.answerHashes[1]).bind(a.answerHashes[2]);
+    auto r = q.run();
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return integer(r, 0, 0);
+  }
+
+  int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t lockUntil) override {
+    auto r = Query(c_,
+                   "UPDATE accounts SET failed_logins = failed_logins + 1, locked_until = CASE WHEN failed_logins + 1 "
+                   ">= $1 THEN $2 ELSE locked_until END WHERE id = $3 RETURNING failed_logins")
+                 .bind(maxFailures)
+                 .bind(lockUntil)
+                 .bind(id)
+                 .run();
+    return PQntuples(r.get()) ? static_cast<int>(integer(r, 0, 0)) : 0;
+  }
+
+  void clearFailedLogins(std::int64_t id) override {
+    Query(c_, "UPDATE accounts SET failed_logins = 0, locked_until = 0 WHERE id = $1").bind(id).run();
+  }
+
+  void updatePassword(std::int64_t id, const std::string& passwordHash) override {
+    Query(c_, "UPDATE accounts SET password_hash = $1, failed_logins = 0, locked_until = 0 WHERE id = $2")
+        .bind(passwordHash)
+        .bind(id)
+        .run();
+  }
+
+  bool deleteAccount(std::int64_t id) override {
+    Query(c_, "DELETE FROM sessions WHERE player_id = $1").bind(id).run();
+    Query(c_, "DELETE FROM reset_grants WHERE player_id = $1").bind(id).run();
+    return changes(Query(c_, "DELETE FROM accounts WHERE id = $1").bind(id).run()) > 0;
+  }
+
+  void grantReset(std::int64_t id, std::int64_t now) override {
+    Query(c_,
+          "INSERT INTO reset_grants (player_id, granted_at) VALUES ($1, $2) ON CONFLICT (player_id) DO UPDATE SET "
+          "granted_at = EXCLUDED.granted_at")
+        .bind(id)
+        .bind(now)
+        .run();
+  }
+
+  bool takeResetGrant(std::int64_t id, std::int64_t notBefore) override {
+    return changes(Query(c_, "DELETE FROM reset_grants WHERE player_id = $1 AND granted_at >= $2")
+                       .bind(id)
+                       .bind(notBefore)
+                       .run()) > 0;
+  }
+
+  bool insertSession(const SessionRow& s) override {
+    Query q(c_,
+            "INSERT INTO sessions (player_id, game_id, game_info, game_data, date_start, date_end, user_agent, "
+            "played_seconds) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (player_id, game_id, date_start) DO "
+            "NOTHING");
+    q.bind(s.playerId).bind(s.gameId).bind(s.gameInfoJson).bind(s.gameData).bind(s.dateStart).bind(s.dateEnd);
+    q.bind(s.userAgent).bind(s.playedSeconds);
+    return changes(q.run()) > 0;
+  }
+
+  std::int64_t playedSeconds(std::int64_t playerId, int gameId) override {
+    auto r = Query(c_, "SELECT COALESCE(SUM(played_seconds), 0) FROM sessions WHERE player_id = $1 AND game_id = $2")
+                 .bind(playerId)
+                 .bind(gameId)
+                 .run();
+    return integer(r, 0, 0);
+  }
+
+  std::optional<std::pair<std::string, std::string>> newestGameData(std::int64_t playerId, int gameId) override {
+    auto r = Query(c_,
+                   "SELECT game_data, date_end FROM sessions WHERE player_id = $1 AND game_id = $2 AND game_data IS "
+                   "NOT NULL ORDER BY date_end DESC, id DESC LIMIT 1")
+                 .bind(playerId)
+                 .bind(gameId)
+                 .run();
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return std::make_pair(text(r, 0, 0), text(r, 0, 1));
+  }
+
+  std::vector<SessionRow> sessionsOf(std::int64_t playerId) override {
+    auto r = Query(c_,
+                   "SELECT player_id, game_id, game_info, game_data, date_start, date_end, user_agent, played_seconds "
+                   "FROM sessions WHERE player_id = $1 ORDER BY id")
+                 .bind(playerId)
+                 .run();
+    std::vector<SessionRow> rows;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      SessionRow s;
+      s.playerId = integer(r, i, 0);
+      s.gameId = static_cast<int>(integer(r, i, 1));
+      s.gameInfoJson = text(r, i, 2);
+      if (!PQgetisnull(r.get(), i, 3)) s.gameData = text(r, i, 3);
+      s.dateStart = text(r, i, 4);
+      s.dateEnd = text(r, i, 5);
+      s.userAgent = text(r, i, 6);
+      s.playedSeconds = integer(r, i, 7);
+      rows.push_back(std::move(s));
+    }
+    return rows;
+  }
+
+  void setLatestVersion(const LatestVersionRow& v) override {
+    Query(c_,
+          "INSERT INTO latest_versions (game_id, os, version, store_link) VALUES ($1, $2, $3, $4) ON CONFLICT "
+          "(game_id, os) DO UPDATE SET version = EXCLUDED.version, store_link = EXCLUDED.store_link")
+        .bind(v.gameId)
+        .bind(v.os)
+        .bind(v.version)
+        .bind(v.storeLink)
+        .run();
+  }
+
+  std::vector<LatestVersionRow> latestVersions(int gameId) override {
+    auto r = Query(c_, "SELECT game_id, os, version, store_link FROM latest_versions WHERE game_id = $1 ORDER BY os")
+                 .bind(gameId)
+                 .run();
+    std::vector<LatestVersionRow> rows;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+      rows.push_back({static_cast<int>(integer(r, i, 0)), text(r, i, 1), text(r, i, 2), text(r, i, 3)});
+    return rows;
+  }
+
+ private:
+  PGconn* c_;
+};
+
+}  // namespace
+
+PostgresStorage::PostgresStorage(const std::string& conninfo, std::size_t connections) {
+  for (std::size_t i = 0; i < connections; ++i) {
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+      std::string message = PQerrorMessage(conn);
+      PQfinish(conn);
+      for (auto* c : all_) PQfinish(c);
+      throw StorageError("cannot connect to PostgreSQL: " + message);
+    }
+    all_.push_back(conn);
+    idle_.push_back(conn);
+  }
+  // Several processes may start at once against one database: the lock keeps their schema
+  // creation from colliding.
+  PGconn* conn = all_.front();
+  exec(conn, "SET client_min_messages = warning");
+  exec(conn, "SELECT pg_advisory_lock(726173)");
+  try {
+    exec(conn, SCHEMA);
+  } catch (...) {
+    exec(conn, "SELECT pg_advisory_unlock(726173)");
+    throw;
+  }
+  exec(conn, "SELECT pg_advisory_unlock(726173)");
+}
+
+PostgresStorage::~PostgresStorage() {
+  for (auto* c : all_) PQfinish(c);
+}
+
+PGconn* PostgresStorage::take() {
+  std::unique_lock lock(mutex_);
+  available_.wait(lock, [this] { return !idle_.empty(); });
+  PGconn* conn = idle_.back();
+  idle_.pop_back();
+  return conn;
+}
+
+void PostgresStorage::give(PGconn* conn) {
+  {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(conn);
+  }
+  available_.notify_one();
+}
+
+void PostgresStorage::transact(const std::function<void(StorageTransaction&)>& work) {
+  PGconn* conn = take();
+  struct Return {
+    PostgresStorage* self;
+    PGconn* conn;
+    ~Return() { self->give(conn); }
+  } giveBack{this, conn};
+  if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
+  exec(conn, "BEGIN");
+  try {
+    PostgresTransaction tx(conn);
+    work(tx);
+    exec(conn, "COMMIT");
+  } catch (...) {
+    PQclear(PQexec(conn, "ROLLBACK"));
+    throw;
+  }
+}
+
+}  // namespace vum::server

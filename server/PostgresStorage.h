@@ -1,0 +1,37 @@
+#pragma once
+
+#include "server/Storage.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+
+namespace vum::server {
+
+// PostgreSQL through libpq, so several server processes on several machines can share one
+// database. A pool of connections serves the request threads; each request's work is one
+// transaction on one connection, and every value travels as a bound parameter.
+class PostgresStorage : public Storage {
+ public:
+  // conninfo is a libpq connection text; it may hold a password and is never logged.
+  PostgresStorage(const std::string& conninfo, std::size_t connections);
+  ~PostgresStorage() override;
+  PostgresStorage(const PostgresStorage&) = delete;
+  PostgresStorage& operator=(const PostgresStorage&) = delete;
+
+  void transact(const std::function<void(StorageTransaction&)>& work) override;
+
+ private:
+  pg_conn* take();
+  void give(pg_conn* conn);
+
+  std::vector<pg_conn*> all_;
+  std::vector<pg_conn*> idle_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+};
+
+}  // namespace vum::server

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace vum::server {
+
+// Settings of one server process, read from "server.json" in its data folder; the command line
+// may override single values. The app token has no built-in value: it is written into the data
+// folder's settings when the folder is created.
+struct ServerConfig {
+  std::filesystem::path dataFolder;
+  std::string bindAddress = "127.0.0.1";
+  int httpsPort = 8443;  // 0 picks a free port
+  int probePort = 8080;  // plain HTTP, public site root for the connectivity probe; 0 picks one
+  std::string appToken;
+  std::filesystem::path certFile;  // default: data folder / "server.crt", generated when missing
+  std::filesystem::path keyFile;   // default: data folder / "server.key"
+  std::size_t maxBodyBytes = 16 * 1024 * 1024;
+  int hashIterations = 100000;
+  int maxFailedLogins = 5;
+  int lockoutSeconds = 15 * 60;
+  int resetWindowSeconds = 10 * 60;
+  int threads = 32;
+  std::string storage = "sqlite";  // "sqlite" or "postgresql"
+  std::string postgresConnection;  // libpq connection text; may hold a password, never logged
+  std::string sqliteSync = "full";  // "full" or "normal"
+
+  static constexpr const char* FILE_NAME = "server.json";
+
+  std::filesystem::path certPath() const { return certFile.empty() ? dataFolder / "server.crt" : certFile; }
+  std::filesystem::path keyPath() const { return keyFile.empty() ? dataFolder / "server.key" : keyFile; }
+  std::filesystem::path sqlitePath() const { return dataFolder / "platform.db"; }
+  std::filesystem::path answerKeyPath() const { return dataFolder / "answers.key"; }
+  std::filesystem::path catalogFolder() const { return dataFolder / "catalog"; }
+
+  // Reads the settings file of the folder; missing keys keep the defaults above. Throws
+  // std::runtime_error for an unreadable file.
+  static ServerConfig load(const std::filesystem::path& dataFolder);
+  // Writes the settings file (owner-only, since it holds the token).
+  void save() const;
+};
+
+}  // namespace vum::server

@@ -1,0 +1,340 @@
+#include "server/SqliteStorage.h"
+
+#include <sqlite3.h>
+
+namespace vum::server {
+
+namespace {
+
+const char* SCHEMA = R"SQL(
+CREATE TABLE IF NOT EXISTS accounts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  username TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  avatar TEXT NOT NULL DEFAULT '',
+  edad TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL DEFAULT '1',
+  gender INTEGER NOT NULL DEFAULT 0,
+  privacy_accepted INTEGER NOT NULL DEFAULT 0,
+  recovery_type INTEGER NOT NULL DEFAULT 1,
+  question_index INTEGER NOT NULL DEFAULT 0,
+  answer_hash TEXT NOT NULL DEFAULT '',
+  answer_sealed TEXT NOT NULL DEFAULT '',
+  answer_hash_1 TEXT NOT NULL DEFAULT '',
+  answer_hash_2 TEXT NOT NULL DEFAULT '',
+  answer_hash_3 TEXT NOT NULL DEFAULT '',
+  failed_logins INTEGER NOT NULL DEFAULT 0,
+  locked_until INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL,
+  game_id INTEGER NOT NULL,
+  game_info TEXT NOT NULL,
+  game_data TEXT,
+  date_start TEXT NOT NULL,
+  date_end TEXT NOT NULL,
+  user_agent TEXT NOT NULL,
+  played_seconds INTEGER NOT NULL,
+  UNIQUE (player_id, game_id, date_start)
+);
+CREATE INDEX IF NOT EXISTS sessions_by_end ON sessions (player_id, game_id, date_end);
+CREATE TABLE IF NOT EXISTS reset_grants (
+  player_id INTEGER PRIMARY KEY,
+  granted_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS latest_versions (
+  game_id INTEGER NOT NULL,
+  os TEXT NOT NULL,
+  version TEXT NOT NULL,
+  store_link TEXT NOT NULL,
+  PRIMARY KEY (game_id, os)
+);
+)SQL";
+
+const char* ACCOUNT_COLUMNS =
+    "id, username, password_hash, avatar, edad, status, gender, privacy_accepted, recovery_type, question_index, "
+    "answer_hash, answer_sealed, answer_hash_1, answer_hash_2, answer_hash_3, failed_logins, locked_until";
+
+class Statement {
+ public:
+  Statement(SqliteStorage& storage, const char* sql) : storage_(storage), stmt_(storage.statement(sql)) {}
+  ~Statement() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  Statement& bind(const std::string& v) {
+    check(sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& bind(const std::optional<std::string>& v) {
+    if (!v) {
+      check(sqlite3_bind_null(stmt_, ++index_));
+      return *this;
+    }
+    return bind(*v);
+  }
+  Statement& bind(std::int64_t v) {
+    check(sqlite3_bind_int64(stmt_, ++index_, v));
+    return *this;
+  }
+  Statement& bind(int v) { return bind(static_cast<std::int64_t>(v)); }
+  Statement& bind(bool v) { return bind(static_cast<std::int64_t>(v ? 1 : 0)); }
+  // True while a row is there.
+  bool step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) throw ConstraintViolation(sqlite3_errmsg(storage_.db()));
+    throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(storage_.db()));
+  }
+  void run() {
+    while (step()) {
+    }
+  }
+  std::string text(int column) const {
+    auto p = sqlite3_column_text(stmt_, column);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+  }
+  std::optional<std::string> optionalText(int column) const {
+    if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
+    return text(column);
+  }
+  std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+  int changes() const { return sqlite3_changes(storage_.db()); }
+
+  struct ConstraintViolation : StorageError {
+    using StorageError::StorageError;
+  };
+
+ private:
+  void check(int rc) {
+    if (rc != SQLITE_OK) throw StorageError(std::string("SQLite bind: ") + sqlite3_errmsg(storage_.db()));
+  }
+  SqliteStorage& storage_;
+  sqlite3_stmt* stmt_;
+  int index_ = 0;
+};
+
+AccountRow readAccount(const Statement& s) {
+  AccountRow a;
+  a.id = s.integer(0);
+  a.username = s.text(1);
+  a.passwordHash = s.text(2);
+  a.avatar = s.text(3);
+  a.edad = s.text(4);
+  a.status = s.text(5);
+  a.gender = static_cast<int>(s.integer(6));
+  a.privacyAccepted = s.integer(7) != 0;
+  a.recoveryType = static_cast<int>(s.integer(8));
+  a.questionIndex = static_cast<int>(s.integer(9));
+  a.answerHash = s.text(10);
+  a.answerSealed = s.text(11);
+  a.answerHashes = {s.text(12), s.text(13), s.text(14)};
+  a.failedLogins = static_cast<int>(s.integer(15));
+  a.lockedUntil = s.integer(16);
+  return a;
+}
+
+class SqliteTransaction : public StorageTransaction {
+ public:
+  explicit SqliteTransaction(SqliteStorage& storage) : s_(storage) {}
+
+  std::optional<AccountRow> findAccountByName(const std::string& username) override {
+    static const std::string sql = std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = ?";
+    Statement st(s_, sql.c_str());
+    st.bind(username);
+    if (!st.step()) return std::nullopt;
+    return readAccount(st);
+  }
+
+  std::optional<AccountRow> findAccountById(std::int64_t id) override {
+    static const std::string sql = std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE id = ?";
+    Statement st(s_, sql.c_str());
+    st.bind(id);
+    if (!st.step()) return std::nullopt;
+    return readAccount(st);
+  }
+
+  std::optional<std::int64_t> insertAccount(const AccountRow& a) override {
+    Statement st(s_,
+                 "INSERT INTO accounts (username, password_hash, avatar, edad, status, gender, privacy_accepted, "
+                 "recovery_type, question_index, answer_hash, answer_sealed, answer_hash_1, answer_hash_2, "
+                 "answer_hash_3) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (username) DO NOTHING");
+    st.bind(a.username).bind(a.passwordHash).bind(a.avatar).bind(a.edad).bind(a.status).bind(a.gender);
+    st.bind(a.privacyAccepted).bind(a.recoveryType).bind(a.questionIndex).bind(a.answerHash).bind(a.answerSealed);
+    st.bind(a.answerHashes[0]).bind(a.answerHashes[1]).bind(a.answerHashes[2]);
+    st.run();
+    if (st.changes() == 0) return std::nullopt;
+    return sqlite3_last_insert_rowid(s_.db());
+  }
+
+  int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t lockUntil) override {
+    Statement st(s_,
+                 "UPDATE accounts SET failed_logins = failed_logins + 1, locked_until = CASE WHEN failed_logins + 1 "
+                 ">= ? THEN ? ELSE locked_until END WHERE id = ? RETURNING failed_logins");
+    st.bind(maxFailures).bind(lockUntil).bind(id);
+    int count = st.step() ? static_cast<int>(st.integer(0)) : 0;
+    st.run();
+    return count;
+  }
+
+  void clearFailedLogins(std::int64_t id) override {
+    Statement st(s_, "UPDATE accounts SET failed_logins = 0, locked_until = 0 WHERE id = ?");
+    st.bind(id).run();
+  }
+
+  void updatePassword(std::int64_t id, const std::string& passwordHash) override {
+    Statement st(s_, "UPDATE accounts SET password_hash = ?, failed_logins = 0, locked_until = 0 WHERE id = ?");
+    st.bind(passwordHash).bind(id).run();
+  }
+
+  bool deleteAccount(std::int64_t id) override {
+    {
+      Statement st(s_, "DELETE FROM sessions WHERE player_id = ?");
+      st.bind(id).run();
+    }
+    {
+      Statement st(s_, "DELETE FROM reset_grants WHERE player_id = ?");
+      st.bind(id).run();
+    }
+    Statement st(s_, "DELETE FROM accounts WHERE id = ?");
+    st.bind(id).run();
+    return st.changes() > 0;
+  }
+
+  void grantReset(std::int64_t id, std::int64_t now) override {
+    Statement st(s_,
+                 "INSERT INTO reset_grants (player_id, granted_at) VALUES (?, ?) ON CONFLICT (player_id) DO UPDATE "
+                 "SET granted_at = excluded.granted_at");
+    st.bind(id).bind(now).run();
+  }
+
+  bool takeResetGrant(std::int64_t id, std::int64_t notBefore) override {
+    Statement st(s_, "DELETE FROM reset_grants WHERE player_id = ? AND granted_at >= ?");
+    st.bind(id).bind(notBefore).run();
+    return st.changes() > 0;
+  }
+
+  bool insertSession(const SessionRow& r) override {
+    Statement st(s_,
+                 "INSERT INTO sessions (player_id, game_id, game_info, game_data, date_start, date_end, user_agent, "
+                 "played_seconds) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (player_id, game_id, date_start) DO "
+                 "NOTHING");
+    st.bind(r.playerId).bind(r.gameId).bind(r.gameInfoJson).bind(r.gameData).bind(r.dateStart).bind(r.dateEnd);
+    st.bind(r.userAgent).bind(r.playedSeconds).run();
+    return st.changes() > 0;
+  }
+
+  std::int64_t playedSeconds(std::int64_t playerId, int gameId) override {
+    Statement st(s_, "SELECT COALESCE(SUM(played_seconds), 0) FROM sessions WHERE player_id = ? AND game_id = ?");
+    st.bind(playerId).bind(gameId);
+    return st.step() ? st.integer(0) : 0;
+  }
+
+  std::optional<std::pair<std::string, std::string>> newestGameData(std::int64_t playerId, int gameId) override {
+    Statement st(s_,
+                 "SELECT game_data, date_end FROM sessions WHERE player_id = ? AND game_id = ? AND game_data IS NOT "
+                 "NULL ORDER BY date_end DESC, id DESC LIMIT 1");
+    st.bind(playerId).bind(gameId);
+    if (!st.step()) return std::nullopt;
+    return std::make_pair(st.text(0), st.text(1));
+  }
+
+  std::vector<SessionRow> sessionsOf(std::int64_t playerId) override {
+    Statement st(s_,
+                 "SELECT player_id, game_id, game_info, game_data, date_start, date_end, user_agent, played_seconds "
+                 "FROM sessions WHERE player_id = ? ORDER BY id");
+    st.bind(playerId);
+    std::vector<SessionRow> rows;
+    while (st.step()) {
+      SessionRow r;
+      r.playerId = st.integer(0);
+      r.gameId = static_cast<int>(st.integer(1));
+      r.gameInfoJson = st.text(2);
+      r.gameData = st.optionalText(3);
+      r.dateStart = st.text(4);
+      r.dateEnd = st.text(5);
+      r.userAgent = st.text(6);
+      r.playedSeconds = st.integer(7);
+      rows.push_back(std::move(r));
+    }
+    return rows;
+  }
+
+  void setLatestVersion(const LatestVersionRow& r) override {
+    Statement st(s_,
+                 "INSERT INTO latest_versions (game_id, os, version, store_link) VALUES (?, ?, ?, ?) ON CONFLICT "
+                 "(game_id, os) DO UPDATE SET version = excluded.version, store_link = excluded.store_link");
+    st.bind(r.gameId).bind(r.os).bind(r.version).bind(r.storeLink).run();
+  }
+
+  std::vector<LatestVersionRow> latestVersions(int gameId) override {
+    Statement st(s_, "SELECT game_id, os, version, store_link FROM latest_versions WHERE game_id = ? ORDER BY os");
+    st.bind(gameId);
+    std::vector<LatestVersionRow> rows;
+    while (st.step())
+      rows.push_back({static_cast<int>(st.integer(0)), st.text(1), st.text(2), st.text(3)});
+    return rows;
+  }
+
+ private:
+  SqliteStorage& s_;
+};
+
+}  // namespace
+
+SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync) {
+  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw StorageError("cannot open " + file.string() + ": " + message);
+  }
+  exec("PRAGMA journal_mode = WAL");
+  exec(fullSync ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+  exec("PRAGMA foreign_keys = ON");
+  exec(SCHEMA);
+}
+
+SqliteStorage::~SqliteStorage() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
+
+void SqliteStorage::exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw StorageError("SQLite: " + message);
+  }
+}
+
+sqlite3_stmt* SqliteStorage::statement(const char* sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+    throw StorageError(std::string("SQLite prepare: ") + sqlite3_errmsg(db_));
+  statements_.emplace(sql, stmt);
+  return stmt;
+}
+
+void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& work) {
+  std::lock_guard lock(mutex_);
+  exec("BEGIN IMMEDIATE");
+  try {
+    SqliteTransaction tx(*this);
+    work(tx);
+    exec("COMMIT");
+  } catch (...) {
+    char* ignored = nullptr;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &ignored);
+    sqlite3_free(ignored);
+    throw;
+  }
+}
+
+}  // namespace vum::server

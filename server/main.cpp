@@ -1,0 +1,8 @@
+#include "server/CommandLine.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return vum::server::runCommandLine(args, std::cin, std::cout, std::cerr);
+}
