@@ -38,9 +38,15 @@ class Mover : public engine::Component {
   engine::Task waiting() {
     while (true) {
       switch (kind_) {
-        case WaitKind::Seconds: co_await engine::WaitSeconds{0.25}; break;
-        case WaitKind::Condition: co_await engine::WaitUntil{[this] { return (world().time().frameCount() & 15) == 0; }}; break;
-        case WaitKind::NextFrame: co_await engine::NextFrame{}; break;
+        case WaitKind::Seconds:
+          co_await engine::WaitSeconds{0.25};
+          break;
+        case WaitKind::Condition:
+          co_await engine::WaitUntil{[this] { return (world().time().frameCount() & 15) == 0; }};
+          break;
+        case WaitKind::NextFrame:
+          co_await engine::NextFrame{};
+          break;
       }
       ++ticks;
     }
@@ -62,8 +68,8 @@ void frameLoop(benchmark::State& state) {
 
   for (auto _ : state) world.step(kFrame);
 
-  state.counters["per_component"] = benchmark::Counter(kObjects * kComponentsPerObject,
-                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_component"] = benchmark::Counter(
+      kObjects * kComponentsPerObject, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   engine::World::setCurrent(nullptr);
 }
 

@@ -40,7 +40,8 @@ class QertoMonoSingleton : public engine::Component {
       }
       instance = engine::Ref<T>(world->findObjectOfType<T>());
       if (world->findObjectsOfType<T>().size() > 1) {
-        engine::Log::error("[Singleton " + engine::typeFullName<T>() + "] Something went wrong, more than 1 instance found!");
+        engine::Log::error("[Singleton " + engine::typeFullName<T>() +
+                           "] Something went wrong, more than 1 instance found!");
         return instance.get();
       }
       if (!instance) {
@@ -55,10 +56,10 @@ class QertoMonoSingleton : public engine::Component {
   // The start-up work of a manager; may run more than once on the same instance.
   virtual void Init() {}
 
- protected:
   // Whether this component is the registered instance (a duplicate stays alive unregistered).
   bool isRegisteredInstance() const { return instance.get() == static_cast<const T*>(this); }
 
+ protected:
   void onCreate() override {
     registerResetOnce();
     if (instance) return;

@@ -29,9 +29,9 @@ class SimpleDelegate {
   SimpleDelegate(std::nullptr_t) {}
 
   template <class F>
-    requires(!std::same_as<std::remove_cvref_t<F>, SimpleDelegate> && !std::same_as<std::remove_cvref_t<F>, std::nullptr_t> &&
-             std::invocable<F&, Args...>)
-  SimpleDelegate(F&& target) {
+  requires(!std::same_as<std::remove_cvref_t<F>, SimpleDelegate> &&
+           !std::same_as<std::remove_cvref_t<F>, std::nullptr_t> && std::invocable<F&, Args...>)
+      SimpleDelegate(F&& target) {
     if constexpr (std::is_pointer_v<std::remove_cvref_t<F>> || std::is_member_pointer_v<std::remove_cvref_t<F>>) {
       if (!target) return;
     }
@@ -39,8 +39,8 @@ class SimpleDelegate {
   }
 
   template <class C, class M>
-    requires std::derived_from<C, engine::Component> && std::is_member_function_pointer_v<M>
-  SimpleDelegate(C* component, M method) {
+  requires std::derived_from<C, engine::Component> && std::is_member_function_pointer_v<M> SimpleDelegate(C* component,
+                                                                                                          M method) {
     if (!component || !method) return;
     engine::Ref<C> target(component);
     fn_ = [target, method](Args... args) {
@@ -52,10 +52,11 @@ class SimpleDelegate {
   }
 
   template <class C, class M>
-    requires std::is_member_function_pointer_v<M>
-  SimpleDelegate(std::shared_ptr<C> object, M method) {
+  requires std::is_member_function_pointer_v<M> SimpleDelegate(std::shared_ptr<C> object, M method) {
     if (!object || !method) return;
-    fn_ = [object = std::move(object), method](Args... args) { std::invoke(method, *object, std::forward<Args>(args)...); };
+    fn_ = [object = std::move(object), method](Args... args) {
+      std::invoke(method, *object, std::forward<Args>(args)...);
+    };
   }
 
   explicit operator bool() const { return static_cast<bool>(fn_); }

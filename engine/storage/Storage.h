@@ -31,8 +31,9 @@ struct WriteResult {
 
 // Writes the whole file as UTF-8 and replaces the old one atomically and durably: a temporary
 // file in the same folder, flushed and synced, renamed over the old one, then the folder synced.
-// A failure leaves the old file as it was and no temporary file behind.
-WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view content);
+// A failure leaves the old file as it was and no temporary file behind. The new file gets the
+// permission bits of mode, less the process's umask (0600 keeps a file private to the user).
+WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view content, unsigned mode = 0666);
 // The whole file, or none when it does not exist or cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& file);
 bool fileExists(const std::filesystem::path& file);

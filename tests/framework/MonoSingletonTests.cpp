@@ -24,14 +24,14 @@ class OtherManager : public Qerto::Framework::Utils::QertoMonoSingleton<OtherMan
 
 namespace {
 
+using engine::LogLevel;
 using Qerto::Framework::Managers::OtherManager;
 using Qerto::Framework::Managers::TestManager;
-using engine::LogLevel;
 
 const std::string kFullName = "Qerto.Framework.Managers.TestManager";
 const std::string kDuplicateError = "[Singleton " + kFullName + "] Something went wrong, more than 1 instance found!";
-const std::string kQuitWarning =
-    "[Singleton] Instance '" + kFullName + "' already destroyed on application quit. Won't create again - returning null.";
+const std::string kQuitWarning = "[Singleton] Instance '" + kFullName +
+                                 "' already destroyed on application quit. Won't create again - returning null.";
 
 class MonoSingletonTest : public testing_support::WorldTest {};
 

@@ -30,8 +30,9 @@ TEST(QertoSerialization, RoundTripsCompactJsonInFieldOrder) {
   r.token = "t\"\xC3\xB1";
   r.sessions = {{"7", "2024-01-02 03:04:05", 61}};
   std::string text = QertoSerialization::ToJson(r);
-  EXPECT_EQ(text, "{\"player_id\":\"42\",\"token\":\"t\\\"\xC3\xB1\",\"sessions\":[{\"game_id\":\"7\",\"date_start\":"
-                  "\"2024-01-02 03:04:05\",\"seconds\":61}],\"current\":null}");
+  EXPECT_EQ(text,
+            "{\"player_id\":\"42\",\"token\":\"t\\\"\xC3\xB1\",\"sessions\":[{\"game_id\":\"7\",\"date_start\":"
+            "\"2024-01-02 03:04:05\",\"seconds\":61}],\"current\":null}");
   auto back = QertoSerialization::FromJson<Report>(text);
   ASSERT_TRUE(back);
   EXPECT_EQ(QertoSerialization::ToJson(*back), text);

@@ -58,6 +58,14 @@ TEST_F(FileTest, WriteReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries(), std::vector<std::string>{"gameSave_7.db"});
 }
 
+TEST_F(FileTest, APrivateWriteLeavesAFileOnlyItsOwnerCanRead) {
+  fs::path file = dir / "active_session";
+  ASSERT_TRUE(writeFileAtomic(file, "shared"));
+  ASSERT_TRUE(writeFileAtomic(file, "private", 0600));
+  EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  EXPECT_EQ(readFile(file), "private");
+}
+
 TEST_F(FileTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
   struct Case {
     const char* what;
@@ -68,8 +76,7 @@ TEST_F(FileTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
   fs::path file = dir / "sessionsCache_3.db";
   fs::path folderTarget = dir / "cache.txt";
   std::vector<Case> cases = {
-      {"the new content does not fit", file,
-       [&] { ASSERT_TRUE(writeFileAtomic(file, "old")); },
+      {"the new content does not fit", file, [&] { ASSERT_TRUE(writeFileAtomic(file, "old")); },
        [&] {
          FileSizeLimit limit(1024);
          return writeFileAtomic(file, std::string(8192, 'n'));
@@ -151,7 +158,8 @@ TEST_F(DataFolderTest, DefaultsToTheUsersDataDirectoryAndCanBeSet) {
   EXPECT_EQ(DataFolder::path(), dir / "chosen");
   EXPECT_EQ(DataFolder::file("/cache.txt"), (dir / "chosen").string() + "/cache.txt");
   engine::StaticState::resetAll();
-  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "vumplay") << "class state reset forgets the choice";
+  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "vumplay")
+      << "class state reset forgets the choice";
 }
 
 }  // namespace

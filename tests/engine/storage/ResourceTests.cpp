@@ -47,9 +47,10 @@ TEST_F(ResourceTest, WhatIsMissingOrOutsideTheRootIsNotFound) {
   fs::create_directories(dir / "Languages/EN_GB_MENU");  // a folder is not a resource
   testing_support::TempFolder outside;
   ASSERT_TRUE(writeFileAtomic(outside / "secret.txt", "no"));
-  for (const std::string& path : std::vector<std::string>{"Languages/ES_LOGIN_PANEL", "Languages/EN_GB_MENU", "Languages", "Nowhere/x", "",
-                           "Languages/", "../" + outside.path().filename().string() + "/secret",
-                           (outside / "secret").string(), "Languages/../QertoLocalizationSettings"}) {
+  for (const std::string& path :
+       std::vector<std::string>{"Languages/ES_LOGIN_PANEL", "Languages/EN_GB_MENU", "Languages", "Nowhere/x", "",
+                                "Languages/", "../" + outside.path().filename().string() + "/secret",
+                                (outside / "secret").string(), "Languages/../QertoLocalizationSettings"}) {
     EXPECT_FALSE(Resources::locate(path)) << path;
     EXPECT_FALSE(Resources::exists(path)) << path;
     EXPECT_FALSE(Resources::loadText(path)) << path;
