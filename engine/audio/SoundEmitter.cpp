@@ -72,6 +72,8 @@ void SoundEmitter::onDisable() {
 }
 
 void SoundEmitter::render(float* mixInto, size_t frames, int outputRate) {
+  // A stopped emitter whose latest output is all silence already has nothing to add.
+  if (!playing_ && (history_[0].empty() || silentFrames_ >= kOutputHistory)) return;
   if (scratch_.size() < frames * 2) scratch_.resize(frames * 2);
   size_t i = 0;
   bool heard = false;
@@ -160,8 +162,11 @@ bool SoundEmitter::getOutputData(std::span<float> out, int channel) const {
   const auto& ring = history_[channel];
   size_t n = std::min(out.size(), kOutputHistory);
   // The newest sample goes last; samples older than the ring stay 0 at the front.
-  size_t start = out.size() - n;
-  for (size_t k = 0; k < n; ++k) out[start + k] = ring[(historyHead_ + kOutputHistory - n + k) % kOutputHistory];
+  float* to = out.data() + (out.size() - n);
+  size_t from = (historyHead_ + kOutputHistory - n) % kOutputHistory;
+  size_t firstPart = std::min(n, kOutputHistory - from);
+  std::copy_n(ring.begin() + static_cast<std::ptrdiff_t>(from), firstPart, to);
+  std::copy_n(ring.begin(), n - firstPart, to + firstPart);
   return true;
 }
 

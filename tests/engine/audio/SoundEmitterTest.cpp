@@ -227,6 +227,10 @@ TEST_F(AudioTest, LatestOutputSamplesAreTheNewestOfTheChannelOldestFirst) {
   e.getOutputData(big, 0);
   EXPECT_EQ(big[9], 0.0f);
   EXPECT_FLOAT_EQ(big.back(), 0.5f * 7349 / 100000.0f);
+  // Still right once the kept history has wrapped around.
+  frames(20);
+  ASSERT_TRUE(e.getOutputData(out, 0));
+  for (size_t k = 0; k < out.size(); ++k) ASSERT_FLOAT_EQ(out[k], 0.5f * float(22050 - 4086 + k) / 100000.0f) << k;
 
   // After the sound ends the latest output drains to silence.
   e.stop();
