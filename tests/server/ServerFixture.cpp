@@ -1,0 +1,230 @@
+#include "tests/server/ServerFixture.h"
+
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#include "server/AnswerSealer.h"
+#include "server/FormFields.h"
+#include "server/PlatformCatalog.h"
+#include "server/SqliteStorage.h"
+#ifdef VUM_SERVER_WITH_POSTGRES
+#include "server/PostgresStorage.h"
+#include <libpq-fe.h>
+#endif
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace server_tests {
+
+namespace {
+
+int freePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+}  // namespace
+
+std::string backendName(const testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+PostgresCluster& PostgresCluster::instance() {
+  static PostgresCluster cluster;
+  return cluster;
+}
+
+PostgresCluster::PostgresCluster() {
+#ifndef VUM_SERVER_WITH_POSTGRES
+  reason_ = "the server was built without libpq";
+  return;
+#else
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec))
+    if (std::filesystem::exists(entry.path() / "bin" / "initdb")) found.push_back(entry.path() / "bin");
+  if (found.empty()) {
+    reason_ = "no initdb under /usr/lib/postgresql (install the postgresql package)";
+    return;
+  }
+  std::sort(found.begin(), found.end());
+  bin_ = found.back().string();
+  std::string pattern = "/tmp/vum-pg-XXXXXX";
+  if (!::mkdtemp(pattern.data())) {
+    reason_ = "cannot create a folder for the cluster";
+    return;
+  }
+  folder_ = pattern;
+  // PostgreSQL refuses to run as root: the cluster then belongs to the postgres user.
+  if (::getuid() == 0) {
+    passwd* pw = ::getpwnam("postgres");
+    if (!pw || ::chown(folder_.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
+      reason_ = "running as root and there is no postgres user to run the cluster";
+      return;
+    }
+    asPostgresUser_ = true;
+  }
+  std::string as = asPostgresUser_ ? "runuser -u postgres -- " : "";
+  std::string init = as + bin_ + "/initdb -D " + folder_ + "/data -A trust -U vum -E UTF8 --no-sync >" + folder_ +
+                     "/initdb.log 2>&1";
+  if (std::system(init.c_str()) != 0) {
+    reason_ = "initdb failed (see " + folder_ + "/initdb.log)";
+    return;
+  }
+  port_ = freePort();
+  std::string start = as + bin_ + "/pg_ctl -D " + folder_ + "/data -l " + folder_ + "/server.log -w -o \"-p " +
+                      std::to_string(port_) + " -k " + folder_ + " -c listen_addresses=127.0.0.1 -c fsync=off\" start >" +
+                      folder_ + "/pg_ctl.log 2>&1";
+  if (std::system(start.c_str()) != 0) {
+    reason_ = "pg_ctl start failed (see " + folder_ + "/server.log)";
+    return;
+  }
+  available_ = true;
+#endif
+}
+
+PostgresCluster::~PostgresCluster() {
+  if (folder_.empty()) return;
+  if (available_) {
+    std::string as = asPostgresUser_ ? "runuser -u postgres -- " : "";
+    std::string stop = as + bin_ + "/pg_ctl -D " + folder_ + "/data -m immediate -w stop >/dev/null 2>&1";
+    if (std::system(stop.c_str()) != 0) std::fprintf(stderr, "could not stop the test cluster in %s\n", folder_.c_str());
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+std::string PostgresCluster::freshDatabase() {
+  std::string base = "host=127.0.0.1 port=" + std::to_string(port_) + " user=vum ";
+#ifdef VUM_SERVER_WITH_POSTGRES
+  std::string name = "test_" + std::to_string(::getpid()) + "_" + std::to_string(++databases_);
+  PGconn* conn = PQconnectdb((base + "dbname=postgres").c_str());
+  PGresult* r = PQexec(conn, ("CREATE DATABASE " + name).c_str());
+  bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+  std::string message = PQerrorMessage(conn);
+  PQclear(r);
+  PQfinish(conn);
+  if (!ok) throw std::runtime_error("CREATE DATABASE failed: " + message);
+  return base + "dbname=" + name;
+#else
+  return base;
+#endif
+}
+
+void ServerTest::SetUp() {
+  config_.dataFolder = folder_.path();
+  config_.httpsPort = 0;
+  config_.probePort = 0;
+  config_.appToken = TOKEN;
+  config_.hashIterations = 1000;
+  config_.threads = 8;
+  config_.maxBodyBytes = 1024 * 1024;
+  vum::server::PlatformCatalog::writeDefaults(config_.catalogFolder());
+  if (GetParam() == Backend::Postgres) {
+    auto& cluster = PostgresCluster::instance();
+    if (!cluster.available()) GTEST_SKIP() << "PostgreSQL cannot be used here: " << cluster.reason();
+#ifdef VUM_SERVER_WITH_POSTGRES
+    config_.storage = "postgresql";
+    config_.postgresConnection = cluster.freshDatabase();
+    storage_ = std::make_unique<vum::server::PostgresStorage>(config_.postgresConnection, 4);
+#endif
+  } else {
+    storage_ = std::make_unique<vum::server::SqliteStorage>(config_.sqlitePath(), true);
+  }
+  restartServer();
+}
+
+void ServerTest::restartServer() {
+  client_.reset();
+  server_.reset();
+  service_ = std::make_unique<vum::server::PlatformService>(
+      *storage_, vum::server::PlatformCatalog::load(config_.catalogFolder()),
+      vum::server::AnswerSealer::fromKeyFile(config_.answerKeyPath()),
+      vum::server::ServiceSettings{config_.hashIterations, config_.maxFailedLogins, config_.lockoutSeconds,
+                                   config_.resetWindowSeconds},
+      [this] { return now_.load(); });
+  server_ = std::make_unique<vum::server::PlatformHttpServer>(*service_, config_);
+  server_->start();
+  client_ = std::make_unique<httplib::SSLClient>("localhost", server_->httpsPort());
+  client_->set_ca_cert_path(config_.certPath().c_str());
+  client_->enable_server_certificate_verification(true);
+  client_->set_read_timeout(30, 0);
+}
+
+void ServerTest::TearDown() {
+  client_.reset();
+  server_.reset();
+  service_.reset();
+  storage_.reset();
+}
+
+HttpReply ServerTest::postBody(const std::string& path, const std::string& body, const char* token) {
+  httplib::Headers headers;
+  if (token) headers.emplace(std::string(Endpoints::APP_TOKEN_HEADER), token);
+  auto r = client_->Post((std::string(Endpoints::API_PATH) + path).c_str(), headers, body,
+                         "application/x-www-form-urlencoded");
+  if (!r) return {};
+  return {r->status, r->body};
+}
+
+HttpReply ServerTest::post(const std::string& path, const Endpoints::FormFields& form, const char* token) {
+  std::string body;
+  for (const auto& [name, value] : form) {
+    if (!body.empty()) body += '&';
+    body += vum::server::FormFields::encode(name) + "=" + vum::server::FormFields::encode(value);
+  }
+  return postBody(path, body, token);
+}
+
+HttpReply ServerTest::get(const std::string& path, const char* token) {
+  httplib::Headers headers;
+  if (token) headers.emplace(std::string(Endpoints::APP_TOKEN_HEADER), token);
+  auto r = client_->Get((std::string(Endpoints::API_PATH) + path).c_str(), headers);
+  if (!r) return {};
+  return {r->status, r->body};
+}
+
+std::string ServerTest::registerPlayer(const std::string& name, const std::string& password,
+                                       const std::string& answer) {
+  auto r = reply<Types::UserRegistrationData>(
+      Endpoints::UserRegistration(name, password, password, "3", answer, "1", "7", true));
+  EXPECT_EQ(r.s, 300) << name << ": " << r.m.value_or("");
+  return r.player_data && r.player_data->id ? *r.player_data->id : "";
+}
+
+std::string ServerTest::sessionJson(const std::string& playerId, const std::string& dateStart,
+                                    const std::string& dateEnd, std::optional<std::string> gameData, int gameId) {
+  Types::GameSessionData s;
+  s.player_id = playerId;
+  s.game_id = gameId;
+  s.game_info = std::vector<std::string>{"level 1"};
+  s.game_data = std::move(gameData);
+  s.date_start = dateStart;
+  s.date_end = dateEnd;
+  s.user_agent = "Android OS 13";
+  return engine::json::write(s);
+}
+
+std::string ServerTest::batch(const std::vector<std::string>& sessions) {
+  std::string text = "{\"game_sessions\":[";
+  for (std::size_t i = 0; i < sessions.size(); ++i) text += (i ? "," : "") + sessions[i];
+  return text + "]}";
+}
+
+}  // namespace server_tests

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/VumAppTypes.h"
+#include "platform/VumEndpoints.h"
+#include "server/PlatformHttpServer.h"
+#include "server/PlatformService.h"
+#include "server/ServerConfig.h"
+#include "server/Storage.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace httplib {
+class SSLClient;
+}
+
+namespace server_tests {
+
+using Types = Qerto::Framework::Managers::VumAppTypes;
+namespace Endpoints = Qerto::Framework::Managers::VumEndpoints;
+
+enum class Backend { Sqlite, Postgres };
+std::string backendName(const testing::TestParamInfo<Backend>& info);
+
+inline constexpr const char* TOKEN = "a1b2c3d4e5f60718293a4b5c6d7e8f9012345678";
+
+// A throw-away PostgreSQL cluster on a loopback port, started once for the test program, with a
+// fresh database per test. Unavailable (with the reason) where PostgreSQL is not installed or
+// cannot be started here.
+class PostgresCluster {
+ public:
+  static PostgresCluster& instance();
+  bool available() const { return available_; }
+  const std::string& reason() const { return reason_; }
+  // A libpq connection text for a new, empty database.
+  std::string freshDatabase();
+  ~PostgresCluster();
+
+ private:
+  PostgresCluster();
+  bool available_ = false;
+  std::string reason_;
+  std::string folder_;
+  std::string bin_;
+  int port_ = 0;
+  int databases_ = 0;
+  bool asPostgresUser_ = false;
+};
+
+struct HttpReply {
+  int status = 0;  // 0 when no answer came
+  std::string body;
+};
+
+// A running server on ephemeral loopback ports with its own data folder, a clock the test sets,
+// a cheap hash cost, and an HTTPS client that checks the server's certificate.
+class ServerTest : public testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  HttpReply post(const std::string& path, const Endpoints::FormFields& form, const char* token = TOKEN);
+  HttpReply post(const Endpoints::Request& request) { return post(request.path, request.form); }
+  HttpReply get(const std::string& path, const char* token = TOKEN);
+  HttpReply postBody(const std::string& path, const std::string& body, const char* token = TOKEN);
+
+  template <class T>
+  T reply(const Endpoints::Request& request) {
+    HttpReply r = request.method == Endpoints::Method::POST ? post(request) : get(request.path);
+    EXPECT_EQ(r.status, 200) << request.path << ": " << r.body;
+    auto record = engine::json::read<T>(r.body);
+    EXPECT_TRUE(record.has_value()) << request.path;
+    return record.value_or(T{});
+  }
+
+  // Registers "name" with the pet question (3) and answer; returns the new id.
+  std::string registerPlayer(const std::string& name, const std::string& password = "pass-1",
+                             const std::string& answer = "Toby");
+  std::string sessionJson(const std::string& playerId, const std::string& dateStart, const std::string& dateEnd,
+                          std::optional<std::string> gameData = std::nullopt, int gameId = 7);
+  std::string batch(const std::vector<std::string>& sessions);
+
+  void restartServer();
+
+  testing_support::TempFolder folder_;
+  vum::server::ServerConfig config_;
+  std::atomic<std::int64_t> now_{1'700'000'000};
+  std::unique_ptr<vum::server::Storage> storage_;
+  std::unique_ptr<vum::server::PlatformService> service_;
+  std::unique_ptr<vum::server::PlatformHttpServer> server_;
+  std::unique_ptr<httplib::SSLClient> client_;
+};
+
+}  // namespace server_tests

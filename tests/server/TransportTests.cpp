@@ -1,0 +1,88 @@
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#include "tests/server/ServerFixture.h"
+
+#include <httplib.h>
+
+namespace server_tests {
+
+using ServerTransport = ServerTest;
+
+// Every endpoint of the table refuses a request without the token or with another one, before
+// looking at its form.
+TEST_P(ServerTransport, EveryEndpointAnswers401WithoutTheAppToken) {
+  for (const auto* endpoint : Endpoints::All()) {
+    std::string path(endpoint->path);
+    if (!endpoint->pathSuffix.empty()) path += "2" + std::string(endpoint->pathSuffix);
+    Endpoints::FormFields form;
+    for (auto field : endpoint->fields) form.emplace_back(std::string(field), "1");
+    for (const char* token : {static_cast<const char*>(nullptr), "", "b1b2c3d4e5f60718293a4b5c6d7e8f9012345678"}) {
+      HttpReply r = endpoint->method == Endpoints::Method::POST ? post(path, form, token) : get(path, token);
+      EXPECT_EQ(r.status, 401) << path << " token " << (token ? token : "(none)");
+      EXPECT_EQ(r.body, "") << path;
+    }
+  }
+}
+
+TEST_P(ServerTransport, UnknownPathsAndWrongMethodsAreRefused) {
+  EXPECT_EQ(get("/catalog/nothing").status, 404);
+  EXPECT_EQ(post("/user/sessions", {{"us", "a"}}).status, 404);
+  EXPECT_EQ(get("/appinfo/abc/summary").status, 404);
+  EXPECT_EQ(get("/appinfo/999/summary").status, 404);
+  EXPECT_EQ(get("/user/session").status, 405);
+  EXPECT_EQ(post("/catalog/terms", {{"x", "1"}}).status, 405);
+  // Outside the API path nothing is served over HTTPS, token or not.
+  httplib::Headers headers{{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}};
+  auto r = client_->Get("/user/session", headers);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 404);
+}
+
+TEST_P(ServerTransport, BodiesOverTheBoundAreRefusedAndTheServerGoesOn) {
+  std::string big(config_.maxBodyBytes + 1, 'a');
+  HttpReply r = postBody("/game/reportsessions", "game_sessions=" + big);
+  EXPECT_EQ(r.status, 413);
+  EXPECT_EQ(reply<Types::SecurityCuestionData>(Endpoints::GetSecurityQuestions()).s, 400);
+}
+
+TEST_P(ServerTransport, ProbeRootAnswersOverPlainHttpWithoutToken) {
+  httplib::Client probe("127.0.0.1", server_->probePort());
+  auto r = probe.Get("/");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  // The probe port serves nothing else, and the API is not reachable without TLS.
+  auto api = probe.Get("/wsmobile/v1/catalog/terms");
+  ASSERT_TRUE(api);
+  EXPECT_EQ(api->status, 404);
+}
+
+TEST_P(ServerTransport, GeneratedCertificateIsTrustedForBothLoopbackNames) {
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    httplib::SSLClient c(host, server_->httpsPort());
+    c.set_ca_cert_path(config_.certPath().c_str());
+    c.enable_server_certificate_verification(true);
+    auto r = c.Get("/wsmobile/v1/catalog/terms", {{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}});
+    ASSERT_TRUE(r) << host << ": " << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, 200);
+  }
+  // A client that does not know the certificate refuses the connection.
+  httplib::SSLClient stranger("localhost", server_->httpsPort());
+  stranger.enable_server_certificate_verification(true);
+  stranger.set_ca_cert_path("/nonexistent");
+  EXPECT_FALSE(stranger.Get("/wsmobile/v1/catalog/terms"));
+}
+
+// Form values with "&", "=", "+", "%" and letters outside ASCII arrive as they were typed.
+TEST_P(ServerTransport, FormValuesArriveIntact) {
+  std::string name = "ñandú & co = 100% +1";
+  registerPlayer(name, "p&s=s w%rd+ü");
+  auto login = reply<Types::UserLoginData>(Endpoints::UserLogin(name, "p&s=s w%rd+ü"));
+  EXPECT_EQ(login.s, 200);
+  ASSERT_TRUE(login.player_data);
+  EXPECT_EQ(login.player_data->username, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, ServerTransport, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
+
+}  // namespace server_tests
