@@ -89,40 +89,35 @@ void SoundEmitter::render(float* mixInto, size_t frames, int outputRate) {
     delayFrames_ -= static_cast<int64_t>(wait);
     i = wait;
 
-    if (clipFrames == 0 && i < frames) {
-      playing_ = false;
-      position_ = 0;
-    }
-    while (playing_ && i < frames) {
-      // Linear interpolation between neighbouring frames; at the same rate position_ is whole
-      // and the clip's samples come out unchanged.
-      auto f0 = static_cast<int>(position_);
-      double frac = position_ - f0;
-      int f1 = f0 + 1;
-      if (f1 >= clipFrames) f1 = loop_ ? 0 : clipFrames - 1;
-      float left0 = clip.sample(f0, 0);
-      float left1 = clip.sample(f1, 0);
-      float right0 = channels > 1 ? clip.sample(f0, 1) : left0;
-      float right1 = channels > 1 ? clip.sample(f1, 1) : left1;
-      float l = left0, r = right0;
-      if (frac > 0) {
-        l += static_cast<float>((left1 - left0) * frac);
-        r += static_cast<float>((right1 - right0) * frac);
-      }
-      scratch_[i * 2] = l * gain;
-      scratch_[i * 2 + 1] = r * gain;
-      ++i;
+    // Linear interpolation between neighbouring frames; at the same rate the position stays
+    // whole and the clip's samples come out unchanged.
+    const float* data = clip.data().data();
+    const size_t stride = static_cast<size_t>(channels);
+    const size_t right = channels > 1 ? 1 : 0;
+    float* out = scratch_.data();
+    double pos = position_;
+    bool playing = playing_ && clipFrames > 0;
+    for (; playing && i < frames; ++i) {
+      auto f0 = static_cast<size_t>(pos);
+      auto frac = static_cast<float>(pos - static_cast<double>(f0));
+      size_t f1 = f0 + 1 < static_cast<size_t>(clipFrames) ? f0 + 1 : (loop_ ? 0 : f0);
+      const float* a = data + f0 * stride;
+      const float* b = data + f1 * stride;
+      out[i * 2] = (a[0] + (b[0] - a[0]) * frac) * gain;
+      out[i * 2 + 1] = (a[right] + (b[right] - a[right]) * frac) * gain;
       heard = true;
-      position_ += step;
-      if (position_ >= clipFrames) {
+      pos += step;
+      if (pos >= clipFrames) {
         if (loop_) {
-          position_ = std::fmod(position_, static_cast<double>(clipFrames));
+          pos = std::fmod(pos, static_cast<double>(clipFrames));
         } else {
-          playing_ = false;
-          position_ = 0;
+          playing = false;
+          pos = 0;
         }
       }
     }
+    playing_ = playing;
+    position_ = pos;
   }
   std::fill(scratch_.begin() + static_cast<std::ptrdiff_t>(i * 2),
             scratch_.begin() + static_cast<std::ptrdiff_t>(frames * 2), 0.0f);
@@ -141,14 +136,22 @@ void SoundEmitter::record(const float* block, size_t frames) {
   // Only the last kOutputHistory frames of a long block can be kept.
   size_t skip = frames > kOutputHistory ? frames - kOutputHistory : 0;
   bool silent = true;
-  for (size_t k = skip; k < frames; ++k) {
-    float l = block[k * 2];
-    float r = block[k * 2 + 1];
-    history_[0][historyHead_] = l;
-    history_[1][historyHead_] = r;
-    historyHead_ = (historyHead_ + 1) % kOutputHistory;
-    if (l != 0.0f || r != 0.0f) silent = false;
+  float* left = history_[0].data();
+  float* right = history_[1].data();
+  size_t head = historyHead_;
+  for (size_t k = skip; k < frames;) {
+    size_t run = std::min(frames - k, kOutputHistory - head);
+    for (size_t j = 0; j < run; ++j) {
+      float l = block[(k + j) * 2];
+      float r = block[(k + j) * 2 + 1];
+      left[head + j] = l;
+      right[head + j] = r;
+      silent = silent && l == 0.0f && r == 0.0f;
+    }
+    k += run;
+    head = (head + run) % kOutputHistory;
   }
+  historyHead_ = head;
   silentFrames_ = silent ? silentFrames_ + frames : 0;
 }
 
