@@ -90,8 +90,7 @@ void QertoLanguage::LoadAvailableLanguages() {
   }
   const std::string& first = titles->front();
   for (LanguageCode code : AllLanguageCodes())
-    if (storage::Resources::exists(languageFile(code, first)))
-      availableLanguages.emplace_back(LanguageCodeName(code));
+    if (storage::Resources::exists(languageFile(code, first))) availableLanguages.emplace_back(LanguageCodeName(code));
 }
 
 LanguageCode QertoLanguage::ChooseStartLanguage() {
@@ -138,7 +137,10 @@ bool QertoLanguage::SwitchLanguage(const std::string& langCode) {
 }
 
 bool QertoLanguage::DoSwitch(LanguageCode code) {
-  storage::Settings::setString(kLastLanguageKey, std::string(LanguageCodeName(code)));
+  // The store writes its file on every change; the same language as last time changes nothing.
+  const std::string name(LanguageCodeName(code));
+  if (!storage::Settings::hasKey(kLastLanguageKey) || storage::Settings::getString(kLastLanguageKey) != name)
+    storage::Settings::setString(kLastLanguageKey, name);
   currentLanguage = code;
   currentEntrySheets.clear();
   if (const auto& titles = settings().sheetTitles) {
@@ -212,49 +214,90 @@ std::optional<std::vector<unsigned char>> QertoLanguage::GetAsset(const std::str
 LanguageCode QertoLanguage::LanguageNameToCode(SystemLanguage systemLanguage) {
   EnsureInitialized();
   switch (systemLanguage) {
-    case SystemLanguage::Afrikaans: return LanguageCode::AF;
-    case SystemLanguage::Arabic: return LanguageCode::AR;
-    case SystemLanguage::Basque: return LanguageCode::EU;
-    case SystemLanguage::Belarusian: return LanguageCode::BE;
-    case SystemLanguage::Bulgarian: return LanguageCode::BG;
-    case SystemLanguage::Catalan: return LanguageCode::CA;
-    case SystemLanguage::Chinese: return LanguageCode::ZH;
-    case SystemLanguage::Czech: return LanguageCode::CS;
-    case SystemLanguage::Danish: return LanguageCode::DA;
-    case SystemLanguage::Dutch: return LanguageCode::NL;
-    case SystemLanguage::English: return LanguageCode::EN;
-    case SystemLanguage::Estonian: return LanguageCode::ET;
-    case SystemLanguage::Faroese: return LanguageCode::FO;
-    case SystemLanguage::Finnish: return LanguageCode::FI;
-    case SystemLanguage::French: return LanguageCode::FR;
-    case SystemLanguage::German: return LanguageCode::DE;
-    case SystemLanguage::Greek: return LanguageCode::EL;
-    case SystemLanguage::Hebrew: return LanguageCode::HE;
-    case SystemLanguage::Hungarian: return LanguageCode::HU;
-    case SystemLanguage::Icelandic: return LanguageCode::IS;
-    case SystemLanguage::Indonesian: return LanguageCode::ID;
-    case SystemLanguage::Italian: return LanguageCode::IT;
-    case SystemLanguage::Japanese: return LanguageCode::JA;
-    case SystemLanguage::Korean: return LanguageCode::KO;
-    case SystemLanguage::Latvian: return LanguageCode::LV;
-    case SystemLanguage::Lithuanian: return LanguageCode::LT;
-    case SystemLanguage::Norwegian: return LanguageCode::NO;
-    case SystemLanguage::Polish: return LanguageCode::PL;
-    case SystemLanguage::Portuguese: return LanguageCode::PT;
-    case SystemLanguage::Romanian: return LanguageCode::RO;
-    case SystemLanguage::Russian: return LanguageCode::RU;
-    case SystemLanguage::SerboCroatian: return LanguageCode::SH;
-    case SystemLanguage::Slovak: return LanguageCode::SK;
-    case SystemLanguage::Slovenian: return LanguageCode::SL;
-    case SystemLanguage::Spanish: return LanguageCode::ES;
-    case SystemLanguage::Swedish: return LanguageCode::SV;
-    case SystemLanguage::Thai: return LanguageCode::TH;
-    case SystemLanguage::Turkish: return LanguageCode::TR;
-    case SystemLanguage::Ukrainian: return LanguageCode::UK;
-    case SystemLanguage::Vietnamese: return LanguageCode::VI;
+    case SystemLanguage::Afrikaans:
+      return LanguageCode::AF;
+    case SystemLanguage::Arabic:
+      return LanguageCode::AR;
+    case SystemLanguage::Basque:
+      return LanguageCode::EU;
+    case SystemLanguage::Belarusian:
+      return LanguageCode::BE;
+    case SystemLanguage::Bulgarian:
+      return LanguageCode::BG;
+    case SystemLanguage::Catalan:
+      return LanguageCode::CA;
+    case SystemLanguage::Chinese:
+      return LanguageCode::ZH;
+    case SystemLanguage::Czech:
+      return LanguageCode::CS;
+    case SystemLanguage::Danish:
+      return LanguageCode::DA;
+    case SystemLanguage::Dutch:
+      return LanguageCode::NL;
+    case SystemLanguage::English:
+      return LanguageCode::EN;
+    case SystemLanguage::Estonian:
+      return LanguageCode::ET;
+    case SystemLanguage::Faroese:
+      return LanguageCode::FO;
+    case SystemLanguage::Finnish:
+      return LanguageCode::FI;
+    case SystemLanguage::French:
+      return LanguageCode::FR;
+    case SystemLanguage::German:
+      return LanguageCode::DE;
+    case SystemLanguage::Greek:
+      return LanguageCode::EL;
+    case SystemLanguage::Hebrew:
+      return LanguageCode::HE;
+    case SystemLanguage::Hungarian:
+      return LanguageCode::HU;
+    case SystemLanguage::Icelandic:
+      return LanguageCode::IS;
+    case SystemLanguage::Indonesian:
+      return LanguageCode::ID;
+    case SystemLanguage::Italian:
+      return LanguageCode::IT;
+    case SystemLanguage::Japanese:
+      return LanguageCode::JA;
+    case SystemLanguage::Korean:
+      return LanguageCode::KO;
+    case SystemLanguage::Latvian:
+      return LanguageCode::LV;
+    case SystemLanguage::Lithuanian:
+      return LanguageCode::LT;
+    case SystemLanguage::Norwegian:
+      return LanguageCode::NO;
+    case SystemLanguage::Polish:
+      return LanguageCode::PL;
+    case SystemLanguage::Portuguese:
+      return LanguageCode::PT;
+    case SystemLanguage::Romanian:
+      return LanguageCode::RO;
+    case SystemLanguage::Russian:
+      return LanguageCode::RU;
+    case SystemLanguage::SerboCroatian:
+      return LanguageCode::SH;
+    case SystemLanguage::Slovak:
+      return LanguageCode::SK;
+    case SystemLanguage::Slovenian:
+      return LanguageCode::SL;
+    case SystemLanguage::Spanish:
+      return LanguageCode::ES;
+    case SystemLanguage::Swedish:
+      return LanguageCode::SV;
+    case SystemLanguage::Thai:
+      return LanguageCode::TH;
+    case SystemLanguage::Turkish:
+      return LanguageCode::TR;
+    case SystemLanguage::Ukrainian:
+      return LanguageCode::UK;
+    case SystemLanguage::Vietnamese:
+      return LanguageCode::VI;
     case SystemLanguage::ChineseSimplified:
     case SystemLanguage::ChineseTraditional:
-    case SystemLanguage::Unknown: return LanguageCode::N;
+    case SystemLanguage::Unknown:
+      return LanguageCode::N;
   }
   return LanguageCode::N;
 }
@@ -280,7 +323,6 @@ void QertoLanguage::ResetClassState() {
   currentEntrySheets.clear();
 }
 
-const bool QertoLanguage::resetRegistered =
-    (engine::StaticState::registerReset(&QertoLanguage::ResetClassState), true);
+const bool QertoLanguage::resetRegistered = (engine::StaticState::registerReset(&QertoLanguage::ResetClassState), true);
 
 }  // namespace Qerto::Framework::Localization

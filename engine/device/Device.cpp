@@ -91,14 +91,22 @@ LocaleInfo& locale() {
 
 std::string_view platformKindName(PlatformKind kind) {
   switch (kind) {
-    case PlatformKind::Android: return "Android";
-    case PlatformKind::IPhone: return "IPhone";
-    case PlatformKind::IPad: return "IPad";
-    case PlatformKind::WindowsPlayer: return "WindowsPlayer";
-    case PlatformKind::WebPlayer: return "WebPlayer";
-    case PlatformKind::Editor: return "Editor";
-    case PlatformKind::LinuxDesktop: return "LinuxDesktop";
-    case PlatformKind::MacDesktop: return "MacDesktop";
+    case PlatformKind::Android:
+      return "Android";
+    case PlatformKind::IPhone:
+      return "IPhone";
+    case PlatformKind::IPad:
+      return "IPad";
+    case PlatformKind::WindowsPlayer:
+      return "WindowsPlayer";
+    case PlatformKind::WebPlayer:
+      return "WebPlayer";
+    case PlatformKind::Editor:
+      return "Editor";
+    case PlatformKind::LinuxDesktop:
+      return "LinuxDesktop";
+    case PlatformKind::MacDesktop:
+      return "MacDesktop";
   }
   return "Unknown";
 }

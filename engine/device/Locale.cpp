@@ -26,7 +26,8 @@ LocaleInfo parsePosixLocale(std::string_view locale) {
   LocaleInfo info;
   // "C" and "POSIX" are upper case and so never pass as a language code.
   if ((language.size() != 2 && language.size() != 3) || !allLetters(language, false)) return info;
-  if (!region.empty() && !allLetters(region, true) && !(region.size() == 3 && region.find_first_not_of("0123456789") == std::string_view::npos))
+  if (!region.empty() && !allLetters(region, true) &&
+      !(region.size() == 3 && region.find_first_not_of("0123456789") == std::string_view::npos))
     region = {};
   info.language = systemLanguageFromIso(language, region);
   info.cultureName = std::string(language);

@@ -116,18 +116,20 @@ Document Document::parse(std::string_view text) {
 std::vector<Element> Document::elementsNamed(std::string_view name) const {
   std::vector<Element> out;
   struct Finder : pugi::xml_tree_walker {
+    std::shared_ptr<const pugi::xml_document> document;
     std::string_view name;
     std::vector<Element>& out;
-    Finder(std::string_view n, std::vector<Element>& o) : name(n), out(o) {}
+    Finder(std::shared_ptr<const pugi::xml_document> d, std::string_view n, std::vector<Element>& o)
+        : document(std::move(d)), name(n), out(o) {}
     bool for_each(pugi::xml_node& node) override {
-      if (node.type() == pugi::node_element && name == node.name()) out.emplace_back(node);
+      if (node.type() == pugi::node_element && name == node.name()) out.emplace_back(document, node);
       return true;
     }
-  } finder(name, out);
+  } finder(doc_, name, out);
   doc_->traverse(finder);
   return out;
 }
 
-Element Document::root() const { return Element(doc_->document_element()); }
+Element Document::root() const { return Element(doc_, doc_->document_element()); }
 
 }  // namespace engine::xml

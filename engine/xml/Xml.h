@@ -1,11 +1,11 @@
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <memory>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine::xml {
@@ -16,10 +16,11 @@ class ParseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// An element of a parsed document; valid while its Document lives.
+// An element of a parsed document; it keeps the document alive.
 class Element {
  public:
-  explicit Element(pugi::xml_node node) : node_(node) {}
+  Element(std::shared_ptr<const pugi::xml_document> document, pugi::xml_node node)
+      : document_(std::move(document)), node_(node) {}
 
   std::string name() const { return node_.name(); }
   bool hasAttributes() const { return static_cast<bool>(node_.first_attribute()); }
@@ -32,6 +33,7 @@ class Element {
   std::string text() const;
 
  private:
+  std::shared_ptr<const pugi::xml_document> document_;
   pugi::xml_node node_;
 };
 
@@ -45,8 +47,8 @@ class Document {
   Element root() const;
 
  private:
-  Document() : doc_(std::make_unique<pugi::xml_document>()) {}
-  std::unique_ptr<pugi::xml_document> doc_;
+  Document() : doc_(std::make_shared<pugi::xml_document>()) {}
+  std::shared_ptr<pugi::xml_document> doc_;
 };
 
 }  // namespace engine::xml

@@ -168,8 +168,8 @@ TEST_F(DeviceTest, SystemModePassesTheAddressAsOneArgumentWithoutAShell) {
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   const auto marker = dir / "pwned";
-  const std::string address = "https://x.example/a b?c=1&d=2;touch " + marker.string() + " $(touch " +
-                              marker.string() + ") `touch " + marker.string() + "` 'q\"";
+  const std::string address = "https://x.example/a b?c=1&d=2;touch " + marker.string() + " $(touch " + marker.string() +
+                              ") `touch " + marker.string() + "` 'q\"";
 
   Device::setOpenMode(OpenMode::System);
   Device::setOpenerProgram(script.string());

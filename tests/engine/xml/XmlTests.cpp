@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/xml/Xml.h"
 
@@ -24,12 +25,22 @@ TEST(XmlDocument, FindsElementsAtAnyDepthWithFirstAttributeAndDecodedText) {
   EXPECT_EQ(entries[0].text(), "one & two");
   EXPECT_EQ(entries[1].firstAttributeValue(), "B");
   EXPECT_EQ(entries[1].attribute("key"), "X");
-  EXPECT_EQ(entries[1].text(), "<b> \xC3\xA9" "A");
+  EXPECT_EQ(entries[1].text(),
+            "<b> \xC3\xA9"
+            "A");
   EXPECT_FALSE(entries[2].hasAttributes());
   EXPECT_EQ(entries[2].firstAttributeValue(), "");
   EXPECT_EQ(entries[3].text(), "raw & <kept>");
   EXPECT_EQ(doc.root().name(), "sheet");
   EXPECT_TRUE(doc.elementsNamed("missing").empty());
+}
+
+TEST(XmlDocument, ElementsOutliveTheDocumentObject) {
+  std::vector<engine::xml::Element> entries =
+      Document::parse("<s><entry k=\"A\">text</entry></s>").elementsNamed("entry");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].firstAttributeValue(), "A");
+  EXPECT_EQ(entries[0].text(), "text");
 }
 
 TEST(XmlDocument, RejectsTextThatIsNotWellFormed) {
