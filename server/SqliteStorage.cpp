@@ -292,6 +292,8 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync) {
     sqlite3_close(db_);
     throw StorageError("cannot open " + file.string() + ": " + message);
   }
+  // The admin command line may write while a server runs on the same file.
+  sqlite3_busy_timeout(db_, 5000);
   exec("PRAGMA journal_mode = WAL");
   exec(fullSync ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
   exec("PRAGMA foreign_keys = ON");

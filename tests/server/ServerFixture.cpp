@@ -127,6 +127,9 @@ std::string PostgresCluster::freshDatabase() {
 #endif
 }
 
+ServerTest::ServerTest() = default;
+ServerTest::~ServerTest() = default;
+
 void ServerTest::SetUp() {
   config_.dataFolder = folder_.path();
   config_.httpsPort = 0;

@@ -60,6 +60,10 @@ struct HttpReply {
 // A running server on ephemeral loopback ports with its own data folder, a clock the test sets,
 // a cheap hash cost, and an HTTPS client that checks the server's certificate.
 class ServerTest : public testing::TestWithParam<Backend> {
+ public:
+  ServerTest();
+  ~ServerTest() override;
+
  protected:
   void SetUp() override;
   void TearDown() override;
