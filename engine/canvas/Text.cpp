@@ -38,19 +38,19 @@ struct Look {
 
 }  // namespace
 
-bool parseMarkupColor(const std::string& spec, Color& out) {
-  if (!spec.empty() && spec[0] == '#') {
-    if (spec.size() != 7 && spec.size() != 9) return false;
+bool parseMarkupColor(const std::string& colorText, Color& out) {
+  if (!colorText.empty() && colorText[0] == '#') {
+    if (colorText.size() != 7 && colorText.size() != 9) return false;
     float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i + 1 < spec.size(); i += 2) {
-      int hi = hexDigit(spec[i + 1]), lo = hexDigit(spec[i + 2]);
+    for (size_t i = 0; i + 1 < colorText.size(); i += 2) {
+      int hi = hexDigit(colorText[i + 1]), lo = hexDigit(colorText[i + 2]);
       if (hi < 0 || lo < 0) return false;
       c[i / 2] = (hi * 16 + lo) / 255.0f;
     }
     out = {c[0], c[1], c[2], c[3]};
     return true;
   }
-  auto it = namedColors().find(spec);
+  auto it = namedColors().find(colorText);
   if (it == namedColors().end()) return false;
   out = it->second;
   return true;
@@ -107,9 +107,9 @@ std::vector<TextRun> parseRichText(const std::string& text, Color baseColor, int
       }
     } else if (tag.rfind("color=", 0) == 0) {
       Color c;
-      std::string spec = tag.substr(6);
-      if (spec.size() >= 2 && spec.front() == '"' && spec.back() == '"') spec = spec.substr(1, spec.size() - 2);
-      if (parseMarkupColor(spec, c)) {
+      std::string colorText = tag.substr(6);
+      if (colorText.size() >= 2 && colorText.front() == '"' && colorText.back() == '"') colorText = colorText.substr(1, colorText.size() - 2);
+      if (parseMarkupColor(colorText, c)) {
         flush();
         stack.push_back({Look::Tag::Color, color, bold, italic, size});
         color = c;

@@ -38,6 +38,6 @@ class Text : public Graphic {
 // Parses the markup of a Text; unknown or unbalanced tags are kept as text.
 std::vector<TextRun> parseRichText(const std::string& text, Color baseColor, int baseSize);
 // A colour by markup name ("cyan", "red" ...) or by "#RRGGBB" / "#RRGGBBAA"; false when unknown.
-bool parseMarkupColor(const std::string& spec, Color& out);
+bool parseMarkupColor(const std::string& colorText, Color& out);
 
 }  // namespace engine::canvas
