@@ -8,6 +8,7 @@
 namespace engine {
 
 DragWidget::DragWidget() {
+  exposeWithArgument("OnPress", [this](const std::any&) { dragging_ = false; });
   exposeWithArgument("OnDrag", [this](const std::any& a) {
     if (auto* d = std::any_cast<Vec2>(&a)) drag(d->x, d->y);
   });
@@ -15,6 +16,14 @@ DragWidget::DragWidget() {
 
 void DragWidget::drag(float dx, float dy) {
   SceneObject* moved = target ? target.get() : &object();
+  if (!dragging_) {
+    dragging_ = true;
+    SceneObject* parent = dragParent.get();
+    if (parent && moved->parent() != parent && !parent->isDescendantOf(*moved)) {
+      moved->setParent(parent, true);
+      moved->broadcastMessage("ParentHasChanged");
+    }
+  }
   Transform& t = moved->transform();
   Vec3 shift{dx, dy, 0};
   // Screen pixels become world units through the camera that reported the drag.

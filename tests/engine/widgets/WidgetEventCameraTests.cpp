@@ -106,14 +106,19 @@ TEST_F(WidgetEventCameraTest, ReleaseElsewhereDoesNotClickAndMissesReachNobody) 
 }
 
 TEST_F(WidgetEventCameraTest, DragWidgetKeepsTheWidgetUnderTheFinger) {
+  auto& list = world().create("List");
+  list.transform().setLocalPosition({-50, 0, 0});
+  auto& board = world().create("Board");
   auto& w = widget("Shape", {0, 0, 0});
-  w.object().addComponent<DragWidget>();
+  w.object().setParent(&list, true);
+  w.object().addComponent<DragWidget>().dragParent = Ref<SceneObject>(&board);
   // Touches: each finger on its own, a cancelled touch never clicks.
   Input::queueTouch(1, {500, 250}, TouchPhase::Began);
   frame();
   Input::queueTouch(1, {600, 300}, TouchPhase::Moved);
   frame();
   EXPECT_EQ(w.object().transform().position(), (Vec3{100, 50, 0}));
+  EXPECT_EQ(w.object().parent(), &board);
   Input::queueTouch(1, {600, 300}, TouchPhase::Canceled);
   frame();
   EXPECT_EQ(w.events.back(), "release");
