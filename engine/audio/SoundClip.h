@@ -31,6 +31,9 @@ class SoundClip {
   // A sound file (WAV, FLAC, Ogg ...) read into floats; none, with an error logged, when the file
   // is missing or unreadable. The clip is named after the file without its extension.
   static SoundClipPtr loadFile(const std::filesystem::path& file);
+  // Writes the clip as a 16-bit PCM WAV file (how generated sounds become packaged resources);
+  // false, with an error logged, when the file cannot be written.
+  bool saveWav(const std::filesystem::path& file) const;
   // A packaged resource by path without extension ("Sounds/Click"); none, with an error logged,
   // when there is no such resource or it is not a readable sound.
   static SoundClipPtr loadResource(std::string_view pathWithoutExtension);

@@ -83,6 +83,20 @@ TEST_F(SoundClipTest, ReadsWavFramesAsFloats) {
   }
 }
 
+TEST_F(SoundClipTest, SavedWavReadsBackWithinSixteenBitsAndClipsBeyondFullScale) {
+  auto clip = SoundClip::fromSamples("Made", 2, 22050, {0.5f, -0.25f, 1.5f, -2.0f, 0.001f, 0.0f});
+  ASSERT_TRUE(clip->saveWav(dir / "Made.wav"));
+  auto back = SoundClip::loadFile(dir / "Made.wav");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->channels(), 2);
+  EXPECT_EQ(back->frequency(), 22050);
+  const float expected[] = {0.5f, -0.25f, 1.0f, -1.0f, 0.001f, 0.0f};
+  ASSERT_EQ(back->data().size(), 6u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(back->data()[i], expected[i], 1.0 / 32768) << i;
+  EXPECT_FALSE(clip->saveWav(dir / "no-such-folder" / "x.wav"));
+  EXPECT_TRUE(log().contains(engine::LogLevel::Error, "could not be written"));
+}
+
 TEST_F(SoundClipTest, MissingOrBrokenFilesGiveNoClipAndAnError) {
   EXPECT_EQ(SoundClip::loadFile(dir / "nothing.wav"), nullptr);
   EXPECT_EQ(SoundClip::loadFile(write("junk.wav", "RIFF but not really a sound")), nullptr);
