@@ -17,6 +17,9 @@ namespace Qerto::Framework::Delegates {
 // an object with one of its methods. It may be empty; callers test it before invoking, and
 // invoking an empty one throws std::bad_function_call.
 //
+// A reply that may carry no record takes a nullable argument type
+// (SimpleDelegate<std::optional<UserLoginData>> or SimpleDelegate<std::shared_ptr<...>>).
+//
 // A component bound with its method is held as a handle: once the component is destroyed the
 // call does nothing but write a warning. A plain object bound through a shared pointer is kept
 // alive by the callback.
