@@ -21,7 +21,8 @@ struct Particle {
 // Emits particles from its object's world position while emission is on. Each frame (in this
 // component's step) living particles age and move, those past their lifetime go, then new ones
 // are born at the emission rate (fractions carry over to the next frame). Particles already
-// alive when emission is switched off live out their lifetime.
+// alive when emission is switched off live out their lifetime. While the object is inactive the
+// particles neither move nor age.
 class ParticleEmitter : public Component {
  public:
   ParticleEmitter() = default;

@@ -47,7 +47,7 @@ TEST_F(AudioTest, KnownSineGivesItsRmsAndVolumeScalesIt) {
                         {2.0f, false, sineRms},
                         {-1.0f, false, 0.0},
                         {1.0f, true, 0.0}};
-  auto clip = SoundClip::sine("a440", 441, 0.5, 1.0);  // 441 Hz: whole periods in every 1/60 s
+  auto clip = SoundClip::sine("sine", 441, 0.5, 1.0);  // 441 Hz: whole periods in every 1/60 s
   for (const auto& c : cases) {
     sink->clear();
     SoundEmitter& e = emitterOn("e");
