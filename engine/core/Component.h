@@ -60,6 +60,7 @@ class Component : public std::enable_shared_from_this<Component> {
   bool hasMethod(std::string_view method) const;
 
   std::shared_ptr<Component> selfPointer() { return shared_from_this(); }
+  bool isAliveForRefs() const { return !destroyed_; }
 
  protected:
   virtual void onCreate() {}

@@ -25,6 +25,10 @@ class Ref {
   T* get() const {
     if (p_.expired()) return nullptr;
     auto s = p_.lock();
+    // Something else may still hold the target after the world destroyed it.
+    if constexpr (requires { s->isAliveForRefs(); }) {
+      if (s && !s->isAliveForRefs()) return nullptr;
+    }
     return s.get();
   }
   T* operator->() const { return get(); }

@@ -118,6 +118,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool isDestroyMarked() const { return destroyMarked_; }
   uint64_t serial() const { return serial_; }
   std::shared_ptr<SceneObject> selfPointer() { return shared_from_this(); }
+  bool isAliveForRefs() const { return !destroyed_; }
 
  private:
   friend class World;
@@ -142,6 +143,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool activeInHierarchy_ = true;
   bool keptAcrossLoads_ = false;
   bool destroyMarked_ = false;
+  bool destroyed_ = false;
   uint64_t serial_ = 0;
   Transform transform_;
   SceneObject* parent_ = nullptr;

@@ -230,6 +230,7 @@ void World::destroyNow(SceneObject& object) {
   }
   detach(object);
   for (auto& o : subtree) {
+    o->destroyed_ = true;
     for (auto& c : o->components_) c->object_ = nullptr;
     o->components_.clear();
     o->children_.clear();

@@ -250,3 +250,21 @@ TEST_F(InputTest, EventsApplyAtTheStartOfTheNextFrameAndLastOneFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+using RefTest = testing_support::WorldTest;
+
+TEST_F(RefTest, HeldTargetsStillCountAsMissingOnceDestroyed) {
+  auto& o = world().create("o");
+  auto& c = o.addComponent<engine::Component>();
+  std::shared_ptr<engine::Component> heldComponent = c.selfPointer();
+  std::shared_ptr<engine::SceneObject> heldObject = o.selfPointer();
+  engine::Ref<engine::Component> rc = &c;
+  engine::Ref<engine::SceneObject> ro = &o;
+  world().destroyImmediate(o);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(ro);
+}
+
+}  // namespace
