@@ -1,0 +1,172 @@
+#include "engine/net/HttpRequest.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+
+#include "engine/net/HttpClientState.h"
+
+namespace engine::net {
+
+namespace {
+
+constexpr long MAX_REDIRECTS = 10;
+
+void appendEncoded(std::string& out, const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if (std::isalnum(c) && c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c == '*' || c == '-' || c == '.' || c == '_') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0x0F];
+    }
+  }
+}
+
+long milliseconds(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0; }
+
+std::string trimLineEnd(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::string encodeForm(const Form& form) {
+  std::string out;
+  for (const auto& [name, value] : form) {
+    if (!out.empty()) out += '&';
+    appendEncoded(out, name);
+    out += '=';
+    appendEncoded(out, value);
+  }
+  return out;
+}
+
+HttpRequest::HttpRequest(Private, std::string url) : url_(std::move(url)) {}
+
+HttpRequest::~HttpRequest() { detach(); }
+
+std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, Headers headers) {
+  auto request = std::make_shared<HttpRequest>(Private{}, std::move(url));
+  request->start(false, {}, headers);
+  return request;
+}
+
+std::shared_ptr<HttpRequest> HttpRequest::post(std::string url, const Form& form, Headers headers) {
+  auto request = std::make_shared<HttpRequest>(Private{}, std::move(url));
+  request->start(true, encodeForm(form), headers);
+  return request;
+}
+
+void HttpRequest::start(bool isPost, std::string body, const Headers& headers) {
+  auto& st = detail::state();
+  CURL* easy = curl_easy_init();
+  if (!easy) return fail("Could not create the HTTP request");
+  easy_ = easy;
+  curlError_.assign(CURL_ERROR_SIZE, '\0');
+
+  curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError_.data());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!st.settings.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, st.settings.caFile.c_str());
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(st.settings.connectTimeoutSeconds));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(st.settings.totalTimeoutSeconds));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::onHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+
+  curl_slist* list = nullptr;
+  for (const auto& [name, value] : headers) list = curl_slist_append(list, (name + ": " + value).c_str());
+  if (isPost) {
+    // No "Expect: 100-continue" round trip before larger bodies.
+    list = curl_slist_append(list, "Expect:");
+    postBody_ = std::move(body);
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody_.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, postBody_.data());
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  }
+  headerList_ = list;
+  if (list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+
+  CURLM* multi = static_cast<CURLM*>(st.multi);
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return fail("Could not start the HTTP request");
+  st.running.insert(this);
+  detail::ensureFrameHook();
+  int stillRunning = 0;
+  curl_multi_perform(multi, &stillRunning);
+}
+
+size_t HttpRequest::onBody(char* data, size_t size, size_t count, void* self) {
+  static_cast<HttpRequest*>(self)->body_.append(data, size * count);
+  return size * count;
+}
+
+size_t HttpRequest::onHeader(char* data, size_t size, size_t count, void* self) {
+  auto* request = static_cast<HttpRequest*>(self);
+  std::string line(data, size * count);
+  // Each response (redirects, interim answers) begins with its status line; keep the last.
+  if (line.rfind("HTTP/", 0) == 0) request->statusLine_ = trimLineEnd(std::move(line));
+  return size * count;
+}
+
+void HttpRequest::finish(int curlResult) {
+  auto result = static_cast<CURLcode>(curlResult);
+  if (result != CURLE_OK) {
+    std::string detail = curlError_.c_str();
+    return fail(detail.empty() ? curl_easy_strerror(result) : std::string(curl_easy_strerror(result)) + ": " + detail);
+  }
+  long status = 0;
+  curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status);
+  detach();
+  status_ = status;
+  if (status >= 400) error_ = statusLine_.empty() ? "HTTP " + std::to_string(status) : statusLine_;
+  done_ = true;
+}
+
+void HttpRequest::fail(std::string error) {
+  detach();
+  body_.clear();
+  status_ = 0;
+  error_ = std::move(error);
+  done_ = true;
+}
+
+void HttpRequest::release() {
+  if (done_) return;
+  fail("Request aborted");
+}
+
+void HttpRequest::detach() {
+  auto& st = detail::state();
+  if (easy_) {
+    CURL* easy = static_cast<CURL*>(easy_);
+    if (st.running.erase(this)) curl_multi_remove_handle(static_cast<CURLM*>(st.multi), easy);
+    curl_easy_cleanup(easy);
+    easy_ = nullptr;
+  }
+  if (headerList_) {
+    curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+    headerList_ = nullptr;
+  }
+  postBody_.clear();
+  postBody_.shrink_to_fit();
+}
+
+}  // namespace engine::net

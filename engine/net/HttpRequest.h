@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine::net {
+
+// Extra request headers and form fields, in the order they are sent.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+using Form = std::vector<std::pair<std::string, std::string>>;
+
+// "application/x-www-form-urlencoded" text of the fields in their order: ASCII letters, digits
+// and "*-._" as they are, a space as "+", every other byte of the UTF-8 text as %XX.
+std::string encodeForm(const Form& form);
+
+// An asynchronous HTTP request. It starts when it is made and advances once per frame (see
+// HttpClient); nothing blocks. A frame task can wait for it with `co_await request`.
+//
+// A request fails when it ends at the network level (no connection, TLS rejected, a time limit
+// reached, aborted) or with an HTTP status of 400 or above: error() is then present. After a
+// network-level failure the reply is empty; a failed status keeps the body the server sent.
+//
+// Holders share the handle: releasing it early aborts the transfer, and every holder then finds
+// it done, failed and empty.
+class HttpRequest {
+ public:
+  static std::shared_ptr<HttpRequest> get(std::string url, Headers headers = {});
+  // A form POST ("application/x-www-form-urlencoded", UTF-8).
+  static std::shared_ptr<HttpRequest> post(std::string url, const Form& form, Headers headers = {});
+
+  ~HttpRequest();
+  HttpRequest(const HttpRequest&) = delete;
+  HttpRequest& operator=(const HttpRequest&) = delete;
+
+  const std::string& url() const { return url_; }
+  bool isDone() const { return done_; }
+  bool failed() const { return error_.has_value(); }
+  const std::optional<std::string>& error() const { return error_; }
+  // The HTTP status of the final response; 0 while running or when no response came.
+  long status() const { return status_; }
+  const std::string& text() const { return body_; }
+  std::span<const unsigned char> bytes() const {
+    return {reinterpret_cast<const unsigned char*>(body_.data()), body_.size()};
+  }
+
+  // Aborts a request that is still running; a finished request keeps its outcome.
+  void release();
+
+ private:
+  friend class HttpClient;
+  struct Private {};
+
+ public:
+  HttpRequest(Private, std::string url);
+
+ private:
+  void start(bool isPost, std::string body, const Headers& headers);
+  void finish(int curlResult);
+  void fail(std::string error);
+  void detach();
+
+  static size_t onBody(char* data, size_t size, size_t count, void* self);
+  static size_t onHeader(char* data, size_t size, size_t count, void* self);
+
+  std::string url_;
+  void* easy_ = nullptr;        // CURL*, while running
+  void* headerList_ = nullptr;  // curl_slist*, while running
+  std::string postBody_;
+  bool done_ = false;
+  std::optional<std::string> error_;
+  long status_ = 0;
+  std::string statusLine_;
+  std::string body_;
+  std::string curlError_;
+};
+
+}  // namespace engine::net

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpRequest.h"
+#include "tests/support/WorldFixture.h"
+#include "tests/support/server/TestCertificates.h"
+#include "tests/support/server/TestServer.h"
+
+using engine::net::Form;
+using engine::net::HttpClient;
+using engine::net::HttpRequest;
+using testing_support::ScriptedReply;
+using testing_support::TestCertificates;
+using testing_support::TestServer;
+
+namespace {
+
+class HttpRequestTest : public testing_support::WorldTest {
+ protected:
+  // Frames until the request is done, bounded in real time.
+  bool finish(const std::shared_ptr<HttpRequest>& request, double realSeconds = 10) {
+    return world().runUntil([&] { return request->isDone(); }, {.realSeconds = realSeconds});
+  }
+  TestServer server;
+};
+
+class Host : public engine::Component {};
+
+TEST_F(HttpRequestTest, GetCarriesExtraHeadersAndNoBody) {
+  server.reply("/catalog/terms", {200, R"({"s":400})"});
+  auto request = HttpRequest::get(server.origin() + "/catalog/terms", {{"X-Extra", "one two"}});
+  EXPECT_FALSE(request->isDone());
+  ASSERT_TRUE(finish(request));
+
+  EXPECT_FALSE(request->failed());
+  EXPECT_EQ(request->status(), 200);
+  EXPECT_EQ(request->text(), R"({"s":400})");
+  EXPECT_EQ(std::string(request->bytes().begin(), request->bytes().end()), request->text());
+  auto received = server.requests();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].method, "GET");
+  EXPECT_EQ(received[0].path, "/catalog/terms");
+  EXPECT_EQ(received[0].header("X-Extra"), "one two");
+  EXPECT_TRUE(received[0].body.empty());
+}
+
+TEST_F(HttpRequestTest, PostSendsFormFieldsInOrderWithTheirTextIntact) {
+  server.reply("/form", {200, "{}"});
+  Form form{{"zeta", "a&b=c"}, {"alpha", "two words"}, {"us", "Ñandú über 東京"},
+            {"empty", ""},     {"plus", "1+1=2%"},     {"mid", "x"}};
+  auto request = HttpRequest::post(server.origin() + "/form", form, {{"X-vumvumvum-app-token", "abc"}});
+  ASSERT_TRUE(finish(request));
+  ASSERT_FALSE(request->failed()) << *request->error();
+
+  auto received = server.requests().at(0);
+  EXPECT_EQ(received.method, "POST");
+  EXPECT_EQ(received.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(received.header("X-vumvumvum-app-token"), "abc");
+  EXPECT_FALSE(received.hasHeader("Expect"));
+  EXPECT_EQ(received.form(), form);
+}
+
+TEST_F(HttpRequestTest, FormEncodingEscapesEverythingButUnreservedCharacters) {
+  EXPECT_EQ(engine::net::encodeForm({{"a b", "x&y=z"}, {"n", "é*-._~"}}), "a+b=x%26y%3Dz&n=%C3%A9*-._%7E");
+  EXPECT_EQ(engine::net::encodeForm({}), "");
+}
+
+TEST_F(HttpRequestTest, StatusesOfFourHundredAndAboveFailButKeepTheBody) {
+  struct Case {
+    int status;
+    bool failed;
+  };
+  for (Case c :
+       {Case{200, false}, Case{204, false}, Case{399, false}, Case{400, true}, Case{404, true}, Case{500, true}}) {
+    SCOPED_TRACE(c.status);
+    std::string body = c.status == 204 ? "" : "status " + std::to_string(c.status);
+    server.reply("/s", {c.status, body, "text/plain"});
+    auto request = HttpRequest::get(server.origin() + "/s");
+    ASSERT_TRUE(finish(request));
+    EXPECT_EQ(request->status(), c.status);
+    EXPECT_EQ(request->failed(), c.failed);
+    if (c.failed) {
+      EXPECT_NE(request->error()->find(std::to_string(c.status)), std::string::npos) << *request->error();
+    }
+    EXPECT_EQ(request->text(), body);
+  }
+}
+
+TEST_F(HttpRequestTest, NetworkFailureGivesAnErrorAndAnEmptyReply) {
+  std::string closedOrigin;
+  {
+    TestServer gone;
+    closedOrigin = gone.origin();
+  }
+  auto request = HttpRequest::post(closedOrigin + "/user/session", {{"us", "a"}});
+  ASSERT_TRUE(finish(request));
+  EXPECT_TRUE(request->failed());
+  EXPECT_FALSE(request->error()->empty());
+  EXPECT_EQ(request->status(), 0);
+  EXPECT_TRUE(request->text().empty());
+}
+
+TEST_F(HttpRequestTest, ReleaseAbortsAndEveryHolderSeesADoneFailedEmptyRequest) {
+  server.reply("/hang", ScriptedReply::never());
+  auto request = HttpRequest::get(server.origin() + "/hang");
+  auto otherHolder = request;
+  auto& host = world().create("host").addComponent<Host>();
+  bool resumed = false;
+  auto waiter = [](std::shared_ptr<HttpRequest> r, bool& flag) -> engine::Task {
+    co_await r;
+    flag = true;
+  };
+  host.startTask(waiter(request, resumed));
+  ASSERT_TRUE(world().runUntil([&] { return server.requestCount() == 1; }));
+  EXPECT_FALSE(resumed);
+
+  request->release();
+  request.reset();
+  EXPECT_TRUE(otherHolder->isDone());
+  EXPECT_TRUE(otherHolder->failed());
+  EXPECT_TRUE(otherHolder->text().empty());
+  EXPECT_EQ(HttpClient::runningCount(), 0u);
+  frame();
+  EXPECT_TRUE(resumed);
+}
+
+TEST_F(HttpRequestTest, ReleaseAfterTheReplyKeepsTheOutcome) {
+  server.reply("/ok", {200, "kept"});
+  auto request = HttpRequest::get(server.origin() + "/ok");
+  ASSERT_TRUE(finish(request));
+  request->release();
+  EXPECT_FALSE(request->failed());
+  EXPECT_EQ(request->text(), "kept");
+}
+
+TEST_F(HttpRequestTest, WholeRequestLimitEndsARequestTheServerNeverAnswers) {
+  HttpClient::configure({.caFile = "", .connectTimeoutSeconds = 10, .totalTimeoutSeconds = 0.3});
+  server.reply("/hang", ScriptedReply::never());
+  auto request = HttpRequest::get(server.origin() + "/hang");
+  ASSERT_TRUE(finish(request, 10));
+  EXPECT_TRUE(request->failed());
+  EXPECT_NE(request->error()->find("imeout"), std::string::npos) << *request->error();
+  EXPECT_TRUE(request->text().empty());
+}
+
+TEST_F(HttpRequestTest, DefaultLimitsAreTenSecondsToConnectAndThirtyForTheWholeRequest) {
+  EXPECT_EQ(HttpClient::settings().connectTimeoutSeconds, 10);
+  EXPECT_EQ(HttpClient::settings().totalTimeoutSeconds, 30);
+  EXPECT_TRUE(HttpClient::settings().caFile.empty());
+}
+
+TEST_F(HttpRequestTest, FramesKeepRunningWhileASlowServerAnswers) {
+  server.reply("/slow", {200, "late", "text/plain", 1.0});
+  auto request = HttpRequest::get(server.origin() + "/slow");
+  int64_t before = world().time().frameCount();
+  ASSERT_TRUE(world().runUntil([&] { return request->isDone(); }, {.realSeconds = 10, .paced = true}));
+  // Paced at 60 frames per second of wall time: a loop blocked on the network would have run a
+  // handful of frames in that second, not dozens.
+  EXPECT_GT(world().time().frameCount() - before, 30);
+  EXPECT_EQ(request->text(), "late");
+}
+
+TEST_F(HttpRequestTest, SeveralRequestsInFlightEachGetTheirOwnReply) {
+  server.reply("/a", {200, "A", "text/plain", 0.3});
+  server.reply("/b", {200, "B"});
+  auto a = HttpRequest::get(server.origin() + "/a");
+  auto b = HttpRequest::get(server.origin() + "/b");
+  ASSERT_TRUE(world().runUntil([&] { return a->isDone() && b->isDone(); }));
+  EXPECT_EQ(a->text(), "A");
+  EXPECT_EQ(b->text(), "B");
+}
+
+class HttpsRequestTest : public HttpRequestTest {
+ protected:
+  TestCertificates certificates;
+  TestServer secure{certificates};
+};
+
+TEST_F(HttpsRequestTest, TrustedAuthorityIsAcceptedForTheNameAndTheAddress) {
+  HttpClient::setCaFile(certificates.caFile().string());
+  secure.reply("/wsmobile/v1/catalog/terms", {200, "secure"});
+  for (std::string host : {"localhost", "127.0.0.1"}) {
+    SCOPED_TRACE(host);
+    auto request =
+        HttpRequest::get("https://" + host + ":" + std::to_string(secure.port()) + "/wsmobile/v1/catalog/terms");
+    ASSERT_TRUE(finish(request));
+    EXPECT_FALSE(request->failed()) << request->error().value_or("");
+    EXPECT_EQ(request->text(), "secure");
+  }
+}
+
+TEST_F(HttpsRequestTest, CertificateFromAnotherAuthorityFails) {
+  TestCertificates other;
+  struct Case {
+    const char* name;
+    std::string caFile;
+  };
+  for (const Case& c : {Case{"other authority", other.caFile().string()}, Case{"system store", ""}}) {
+    SCOPED_TRACE(c.name);
+    HttpClient::setCaFile(c.caFile);
+    secure.reply("/x", {200, "must not be read"});
+    auto request = HttpRequest::get(secure.origin() + "/x");
+    ASSERT_TRUE(finish(request));
+    ASSERT_TRUE(request->failed());
+    EXPECT_NE(request->error()->find("certificate"), std::string::npos) << *request->error();
+    EXPECT_TRUE(request->text().empty());
+  }
+}
+
+}  // namespace
