@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct StartCase {
   LanguageCode expected;
   std::vector<std::string> errors;
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class StartLanguageTest : public LocalizationTest, public ::testing::WithParamInterface<StartCase> {};
 
