@@ -67,7 +67,7 @@ engine::Task VumApp::LoadGameTask(std::string playerId, int gameId, LoadGameDele
   co_await request;
   std::optional<GameData> server;
   try {
-    server = engine::json::read<GameData>(request->text());
+    if (!request->failed()) server = engine::json::read<GameData>(request->text());
   } catch (const engine::json::ReadError& e) {
     if (isDebugOn()) engine::Log::info(e.what());
   }
@@ -107,7 +107,8 @@ engine::Task VumApp::ReportSessionsTask(std::string serializedReportSessions,
   co_await request;
   std::optional<ReportSessionsResultData> result;
   try {
-    result = engine::json::read<ReportSessionsResultData>(request->text());
+    // A failed request gives no record, whatever body came with its error status.
+    if (!request->failed()) result = engine::json::read<ReportSessionsResultData>(request->text());
   } catch (const engine::json::ReadError& e) {
     if (isDebugOn()) engine::Log::info(e.what());
   }

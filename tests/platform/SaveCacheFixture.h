@@ -46,6 +46,10 @@ class SaveCacheTest : protected DataFolderHolder, public testing_support::WorldT
     app_ = nullptr;
   }
 
+  void removeAllData() const {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove_all(entry.path());
+  }
+
   VumApp& platform() {
     if (!app_) {
       auto& holder = world().create("Platform");

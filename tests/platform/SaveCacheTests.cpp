@@ -188,8 +188,7 @@ TEST_F(SaveCacheFiles, PlayerIdsNeverLeaveTheDataFolder) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{std::string("gameSave_") + expected + ".db",
                                                std::string("sessionsCache_") + expected + ".db"}));
-    std::filesystem::remove_all(folder.path());
-    std::filesystem::create_directory(folder.path());
+    removeAllData();
   }
 }
 
