@@ -97,7 +97,7 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
 
  private:
   engine::Task StartTask();
-  engine::Task GameVersionUpdateTask(std::string so, std::string gameId, SimpleDelegate<GameVersionUpdateData> callback);
+  engine::Task GameVersionUpdateTask(std::string so, int gameId, SimpleDelegate<GameVersionUpdateData> callback);
   void storeCurrentSession();
   engine::Task LoadGameTask(std::string playerId, int gameId, LoadGameDelegate appGameLoadDelegate);
   engine::Task ReportSessionsTask(std::string serializedReportSessions,

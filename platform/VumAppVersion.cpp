@@ -24,13 +24,13 @@ void VumApp::CheckVersionInternetConnectionOKDelegate() {
 }
 
 void VumApp::GameVersionUpdate(SimpleDelegate<GameVersionUpdateData> callback) {
-  startTask(GameVersionUpdateTask(OperativeSystem(), std::to_string(gameID), std::move(callback)));
+  startTask(GameVersionUpdateTask(OperativeSystem(), gameID, std::move(callback)));
 }
 
-engine::Task VumApp::GameVersionUpdateTask(std::string so, std::string gameId, SimpleDelegate<GameVersionUpdateData> callback) {
+engine::Task VumApp::GameVersionUpdateTask(std::string so, int gameId, SimpleDelegate<GameVersionUpdateData> callback) {
   const std::string version = engine::device::Device::buildVersion();
-  auto request = VumEndpoints::validateVersion(so, gameId, version);
-  if (debug) engine::Log::info("Sending: ----> OS: " + so + ", GameID: " + gameId + ", version: " + version);
+  auto request = VumEndpoints::ValidateVersion(so, gameId, version);
+  if (debug) engine::Log::info("Sending: ----> OS: " + so + ", GameID: " + std::to_string(gameId) + ", version: " + version);
   GameVersionUpdateData result;
   auto handle = VumComunications::POST(request.path, request.form);
   SetAccessIcon(true);
