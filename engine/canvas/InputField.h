@@ -15,7 +15,7 @@ enum class InputContentType { Standard, IntegerNumber, Alphanumeric, Password, P
 // change of the text, typed or set by code; onEndEdit fires with the text when the edit ends
 // (Return, or the focus moving elsewhere). Password and Pin inputs show one mask character per
 // character; Pin and IntegerNumber take digits only ('-' first for IntegerNumber).
-class InputField : public Selectable, public PointerClickReceiver, public FocusReceiver {
+class InputField : public Selectable, public FocusReceiver {
  public:
   Event<std::string> onValueChanged;
   Event<std::string> onEndEdit;
@@ -36,7 +36,6 @@ class InputField : public Selectable, public PointerClickReceiver, public FocusR
 
   bool isFocused() const { return focused_; }
 
-  void onPointerClick(const PointerEvent&) override {}
   void onFocus() override;
   void onFocusLost() override;
   void onTextEntered(const std::string& utf8) override;

@@ -95,6 +95,29 @@ TEST_F(Panels, ShowAnimatesOnLaterFramesAndEndsAtExactlyOneAtAnyFrameRate) {
   }
 }
 
+// Shows a panel from its per-frame step, as a panel's own control handler would.
+class ShowFromUpdate : public Component {
+ public:
+  PanelBase* panel = nullptr;
+  int64_t calledInFrame = -1;
+
+ protected:
+  void update() override {
+    if (!panel || calledInFrame >= 0) return;
+    calledInFrame = world().time().frameCount();
+    panel->Show(0);
+  }
+};
+
+TEST_F(Panels, ShowCalledDuringAFrameStillBeginsOnALaterFrame) {
+  auto& p = makePanel();
+  auto& caller = world().create("Caller").addComponent<ShowFromUpdate>();
+  caller.panel = &p;
+  frames(2);
+  ASSERT_GE(caller.calledInFrame, 0);
+  EXPECT_EQ(p.showFrame, caller.calledInFrame + 1);
+}
+
 TEST_F(Panels, ShowWithDelayKeepsThePanelInvisibleUntilTheDelayIsOver) {
   auto& p = makePanel();
   p.Show(1.5f);
