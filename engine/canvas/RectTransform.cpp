@@ -114,10 +114,11 @@ Rect ScreenMapping::apply(const Rect& r) const {
 }
 
 ElementSpace childSpace(const ElementSpace& parent, const SceneObject& child) {
+  // An object without a rectangle of its own spans its parent's, scaled about its centre.
   const auto* rt = child.getComponent<RectTransform>();
-  if (!rt) return parent;
-  Rect r = rt->rectInParent(parent.rect);
-  Vec2 pv{r.min.x + r.width() * rt->pivot().x, r.min.y + r.height() * rt->pivot().y};
+  Rect r = rt ? rt->rectInParent(parent.rect) : parent.rect;
+  Vec2 pivot = rt ? rt->pivot() : Vec2{0.5f, 0.5f};
+  Vec2 pv{r.min.x + r.width() * pivot.x, r.min.y + r.height() * pivot.y};
   Vec3 s3 = child.transform().localScale();
   Vec2 s{s3.x, s3.y};
   // child frame -> parent frame: x -> pv + s * (x - pv)

@@ -75,8 +75,8 @@ struct ElementSpace {
   Rect screenRect() const { return toScreen.apply(rect); }
 };
 
-// The space of a child object given its parent's; objects without a RectTransform share their
-// parent's rectangle.
+// The space of a child object given its parent's; an object without a RectTransform spans its
+// parent's rectangle, its scale still applying (about the centre).
 ElementSpace childSpace(const ElementSpace& parent, const SceneObject& child);
 // The space of any object under a Canvas (the canvas's own for the canvas); none elsewhere.
 std::optional<ElementSpace> elementSpace(const SceneObject& object);

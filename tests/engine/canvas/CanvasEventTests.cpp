@@ -80,6 +80,21 @@ TEST_F(CanvasEvents, TapsReachTheTopmostElementUnderThePoint) {
   EXPECT_EQ(belowClicks, 1);
 }
 
+TEST_F(CanvasEvents, APanelAtScaleZeroCatchesNoTaps) {
+  // A panel waiting for its pop-in sits at scale 0; its controls must not take taps meanwhile,
+  // also when the panel object is only a grouping without a rectangle of its own.
+  auto& panel = world().create("Panel", canvas);
+  auto& b = control<Button>(panel, "B", 0);
+  int clicks = 0;
+  b.onClick.subscribe([&] { ++clicks; });
+  panel.transform().setLocalScale(Vec3::zero());
+  dispatcher->click({10, 10});
+  EXPECT_EQ(clicks, 0);
+  panel.transform().setLocalScale(Vec3::one());
+  dispatcher->click({10, 10});
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(CanvasEvents, AReplacedTapActionDropsTheOldOne) {
   auto& b = control<Button>(*canvas, "B", 0);
   int oldCalls = 0, newCalls = 0;
