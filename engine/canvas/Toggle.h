@@ -20,6 +20,11 @@ class Toggle : public Selectable, public PointerClickReceiver {
     if (isInteractable()) setIsOn(!isOn_);
   }
 
+ protected:
+  void onFirstActivation() override {
+    if (auto* g = checkmark.get()) g->setEnabled(isOn_);
+  }
+
  private:
   void set(bool on, bool notify) {
     if (on == isOn_) return;

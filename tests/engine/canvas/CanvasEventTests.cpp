@@ -251,6 +251,12 @@ TEST_F(CanvasEvents, OnlyTheCurrentDispatcherActs) {
   Input::queueMouseButton(0, false);
   frame();
   EXPECT_EQ(clicks, 1);
+  // A finger's tap is a click as well.
+  Input::queueTouch(3, {20, 20}, TouchPhase::Began);
+  frame();
+  Input::queueTouch(3, {20, 20}, TouchPhase::Ended);
+  frame();
+  EXPECT_EQ(clicks, 2);
 
   dispatcher->object().setActive(false);
   EXPECT_EQ(EventDispatcher::current(), second.getComponent<EventDispatcher>());
