@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/device/Device.h"
+#include "engine/device/JavaBridge.h"
+
+namespace engine::device {
+
+// An emulated Android device behind the Java bridge, for builds without Android. It serves exactly
+// the Java pieces the app uses:
+//
+//   JAVA_PLAYER_CLASS                 static "currentActivity": the running activity
+//   activity                          "getPackageManager"(), "getPackageName"(), "startActivity"(intent)
+//   "android.content.pm.PackageManager"  static int "GET_META_DATA"
+//   package manager                   "getInstalledApplications"(flags) -> list of application
+//                                     records, "getApplicationLabel"(record) -> text,
+//                                     "getLaunchIntentForPackage"(package) -> intent or null
+//   list                              "size"(), "get"(index)
+//   application record                fields "packageName" and "flags" (1: system app)
+//   PLUGIN_CLASS                      static "isSystem"(record) -> bool,
+//                                     static "getIcon"(package manager, record) -> encoded image bytes
+//
+// The installed applications are the app manifests in a folder, one JSON file each (any name
+// ending in ".json"), listed in the order of their file names:
+//
+//   {"label": "Vum Piano", "package": "mx.qerto.vumpiano", "system": false,
+//    "icon": "piano.png", "command": ["vumpiano", "--fullscreen"]}
+//
+// "icon" is a PNG or JPEG file, relative to the folder unless absolute. "command" is the argument
+// vector that launching the app runs (the program is looked up in PATH; no shell is involved); an
+// app without one has no launch intent. A manifest that cannot be read stays in the list as a
+// record whose every use raises JavaError, as a broken package would on a device.
+//
+// Launching records the launch; in System mode it also starts the command.
+class AndroidEmulation {
+ public:
+  static constexpr const char* PACKAGE_MANAGER_CLASS = "android.content.pm.PackageManager";
+  static constexpr const char* PLUGIN_CLASS = "mx.qerto.vumapp.gamesicons.VumAppAndroidPlugin";
+  static constexpr int GET_META_DATA = 128;
+  static constexpr int FLAG_SYSTEM = 1;
+
+  // The folder of app manifests; empty (the default) for a device with no other apps.
+  static void setAppsFolder(std::filesystem::path folder);
+  static std::filesystem::path appsFolder();
+  // The package name of this app ("mx.qerto.vumplay" by default).
+  static void setOwnPackage(std::string packageName);
+  static std::string ownPackage();
+
+  // Record (the default, for tests and headless runs) or System.
+  static void setLaunchMode(OpenMode mode);
+  static OpenMode launchMode();
+  struct Launch {
+    std::string packageName;
+    std::vector<std::string> command;
+  };
+  // Every launch, in order, in either mode.
+  static const std::vector<Launch>& launches();
+  static void clearLaunches();
+
+  // The emulated class of that name, or none.
+  static std::shared_ptr<JavaClassPeer> findClass(std::string_view name);
+
+  static void reset();
+};
+
+}  // namespace engine::device

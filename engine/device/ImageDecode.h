@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine::device {
+
+// A decoded picture: 32-bit colour, rows from the top, four bytes (RGBA) per pixel, no mipmaps.
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// Largest picture decoded, in pixels; anything larger is refused rather than allocated.
+inline constexpr int64_t MAX_DECODED_PIXELS = 64LL * 1024 * 1024;
+
+// Decodes PNG or JPEG bytes (told apart by their signature) into a picture of their own size.
+// None when the bytes are neither, are damaged or describe a picture too large; `error` then
+// says why.
+std::optional<DecodedImage> decodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+}  // namespace engine::device
