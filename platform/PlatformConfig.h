@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/EUrlType.h"
+
+namespace Qerto::Framework::Managers {
+
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The platform's settings: which server, its addresses, the app token, the game and the debug
+// flag. They come from the app's configuration file (JSON, members named as the fields below,
+// "URLType" by name) and may be overridden on the command line:
+//
+//   --config FILE            read this file instead of the packaged one
+//   --server NAME            URLType: Development, Production, DevelopmentHTTPS, ProductionHTTPS
+//   --development-url URL    --production-url URL    --site-url URL
+//   --app-token HEX          --game-id N             --debug / --no-debug
+//   --ca-file PATH           certificates to trust besides verification's usual store
+//
+// Every option also takes the form --name=value.
+struct PlatformConfig {
+  EUrlType URLType = EUrlType::Development;
+  // Base addresses of the two servers: HTTPS, with the path "/wsmobile/v1".
+  std::string developmentURL;
+  std::string productionURL;
+  // The public web site root used by the connectivity probe: plain HTTP, no path.
+  std::string siteURL;
+  // 40 lowercase hexadecimal characters, sent with every API request.
+  std::string appToken;
+  int gameID = 0;
+  bool debug = false;
+  // PEM file of the authorities to trust (a local server's); empty for the system's store.
+  std::string caFile;
+
+  // The settings in use; empty until the app (or a test) sets them.
+  static const PlatformConfig& current();
+  // Makes these the settings in use and hands the CA file to the HTTP layer.
+  static void setCurrent(PlatformConfig config);
+
+  // Reads a configuration text; a relative CA file is taken from baseFolder. Throws ConfigError.
+  static PlatformConfig fromText(std::string_view text, const std::filesystem::path& baseFolder = {});
+  static PlatformConfig fromFile(const std::filesystem::path& file);
+  // The app's configuration file among the packaged resources ("Config/platform"), if shipped.
+  static std::optional<std::filesystem::path> packagedFile();
+
+  // Applies and removes the options above from args (without the program name); other arguments
+  // stay for the caller. Throws ConfigError for a malformed value.
+  void applyArguments(std::vector<std::string>& args);
+
+  // What is wrong with the settings, one clear sentence each; empty when they can be used.
+  std::vector<std::string> problems() const;
+  // Throws ConfigError naming every problem.
+  void validate() const;
+
+  // The app's start: the packaged file or the one given by --config, then the options; checked.
+  // The options of the platform are removed from args.
+  static PlatformConfig load(std::vector<std::string>& args);
+};
+
+std::optional<EUrlType> urlTypeFromName(std::string_view name);
+const char* urlTypeName(EUrlType type);
+
+}  // namespace Qerto::Framework::Managers
