@@ -84,6 +84,19 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
   // `debug` of the manager in the scene, read without creating one.
   static bool isDebugOn();
 
+  // recommendations, trophies and app information (recommendations/VumAppRecommendations.cpp)
+  using AppInfoDelegate = SimpleDelegate<std::optional<AppData>>;
+  void GetAppInfo(int appID, AppInfoDelegate getAppInfoDelegate);
+  void GetGameRecommendationsOnline();
+  void GetRecommendationsOffline();
+  // Reading it has effects: it may show the online slots, scan the device and start a request.
+  static bool RecommendationsAvailable();
+  static void ShowRecommendations();
+  static bool ishowingRecommendations();
+  void getTrophies();
+  static void ShowTrophies();
+  static bool isShowingTrophies();
+
   // Writes a line to the on-screen debug console (and nothing else).
   static void DebugLine(const std::string& text);
   // Shows or hides the access icon of the UI root, when there is one.
@@ -100,6 +113,9 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
   engine::Task GameVersionUpdateTask(std::string so, int gameId, SimpleDelegate<GameVersionUpdateData> callback);
   void storeCurrentSession();
   engine::Task LoadGameTask(std::string playerId, int gameId, LoadGameDelegate appGameLoadDelegate);
+  engine::Task GetAppInfoTask(int appID, AppInfoDelegate getAppInfoDelegate);
+  engine::Task GetGameRecommendationsOnlineTask();
+  engine::Task GetTrophiesTask(std::string gameId, std::string playerId);
   engine::Task ReportSessionsTask(std::string serializedReportSessions,
                                   ReportSessionsResultDelegate reportSessionsResultDelegate, int dataSize);
 
