@@ -2,7 +2,9 @@
 
 namespace Qerto::Framework::UI {
 
-AlertDeletePanel::AlertDeletePanel() { expose("Cancel", [this] { Cancel(); }); }
+AlertDeletePanel::AlertDeletePanel() {
+  expose("Cancel", [this] { Cancel(); });
+}
 
 void AlertDeletePanel::OnShow() {
   if (auto* p = alertPanel.get()) p->setActive(true);

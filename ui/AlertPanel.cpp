@@ -8,10 +8,14 @@ namespace Qerto::Framework::UI {
 
 const char* alertTypeName(EAlertType type) {
   switch (type) {
-    case EAlertType::None: return "None";
-    case EAlertType::Progress: return "Progress";
-    case EAlertType::Success: return "Success";
-    case EAlertType::Error: return "Error";
+    case EAlertType::None:
+      return "None";
+    case EAlertType::Progress:
+      return "Progress";
+    case EAlertType::Success:
+      return "Success";
+    case EAlertType::Error:
+      return "Error";
   }
   return "?";
 }

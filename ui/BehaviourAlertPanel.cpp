@@ -14,8 +14,7 @@ void reportMissing(const engine::Component& c, const char* kind,
   std::string missing;
   for (auto& [name, ref] : refs)
     if (!*ref) missing += std::string(missing.empty() ? "" : ", ") + name;
-  if (!missing.empty())
-    engine::Log::error(std::string(kind) + " on '" + c.object().path() + "' has no " + missing);
+  if (!missing.empty()) engine::Log::error(std::string(kind) + " on '" + c.object().path() + "' has no " + missing);
 }
 
 }  // namespace
@@ -29,15 +28,30 @@ void BehaviourAlertPanel::setGroup(const Group& group, bool active) {
 
 void BehaviourAlertPanel::onFirstActivation() {
   reportMissing(*this, "BehaviourAlertPanel",
-                {{"alertPanel", &alertPanel}, {"loginPanel", &loginPanel}, {"userNameLogin", &userNameLogin},
-                 {"passwordLogin", &passwordLogin}, {"forgotPasswordLogin", &forgotPasswordLogin},
-                 {"loginButton", &loginButton}, {"deleteUserPanel", &deleteUserPanel}, {"titleDU", &titleDU},
-                 {"closeDU", &closeDU}, {"userNameDelete", &userNameDelete}, {"passwordDelete", &passwordDelete},
-                 {"deleteButton", &deleteButton}, {"passwordResetPanel", &passwordResetPanel}, {"titlePR", &titlePR},
-                 {"closePR", &closePR}, {"userNamePR", &userNamePR}, {"continuePR", &continuePR}, {"PM1", &PM1},
-                 {"titlePM1", &titlePM1}, {"questionDropdownPM1", &questionDropdownPM1},
-                 {"answerDropdownPM1", &answerDropdownPM1}, {"continuePM1", &continuePM1},
-                 {"PNewPassword", &PNewPassword}, {"registerPanel", &registerPanel},
+                {{"alertPanel", &alertPanel},
+                 {"loginPanel", &loginPanel},
+                 {"userNameLogin", &userNameLogin},
+                 {"passwordLogin", &passwordLogin},
+                 {"forgotPasswordLogin", &forgotPasswordLogin},
+                 {"loginButton", &loginButton},
+                 {"deleteUserPanel", &deleteUserPanel},
+                 {"titleDU", &titleDU},
+                 {"closeDU", &closeDU},
+                 {"userNameDelete", &userNameDelete},
+                 {"passwordDelete", &passwordDelete},
+                 {"deleteButton", &deleteButton},
+                 {"passwordResetPanel", &passwordResetPanel},
+                 {"titlePR", &titlePR},
+                 {"closePR", &closePR},
+                 {"userNamePR", &userNamePR},
+                 {"continuePR", &continuePR},
+                 {"PM1", &PM1},
+                 {"titlePM1", &titlePM1},
+                 {"questionDropdownPM1", &questionDropdownPM1},
+                 {"answerDropdownPM1", &answerDropdownPM1},
+                 {"continuePM1", &continuePM1},
+                 {"PNewPassword", &PNewPassword},
+                 {"registerPanel", &registerPanel},
                  {"registerCanvas", &registerCanvas}});
 }
 
@@ -67,8 +81,12 @@ void BehaviourAlertPanel::update() {
 
 void BehaviourAlertDeletePanel::onFirstActivation() {
   reportMissing(*this, "BehaviourAlertDeletePanel",
-                {{"alertPanel", &alertPanel}, {"deleteUserPanel", &deleteUserPanel}, {"titleDU", &titleDU},
-                 {"closeDU", &closeDU}, {"userNameDelete", &userNameDelete}, {"passwordDelete", &passwordDelete},
+                {{"alertPanel", &alertPanel},
+                 {"deleteUserPanel", &deleteUserPanel},
+                 {"titleDU", &titleDU},
+                 {"closeDU", &closeDU},
+                 {"userNameDelete", &userNameDelete},
+                 {"passwordDelete", &passwordDelete},
                  {"deleteButton", &deleteButton}});
 }
 

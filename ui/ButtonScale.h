@@ -10,7 +10,8 @@ namespace Qerto::Framework::UI {
 // Grows a control while it is pressed and shrinks it back when released. Only the control's own
 // interactable flag is read, not its interaction groups: a control under a blocked group still
 // gives this feedback.
-class ButtonScale : public engine::Component, public engine::canvas::PointerDownReceiver,
+class ButtonScale : public engine::Component,
+                    public engine::canvas::PointerDownReceiver,
                     public engine::canvas::PointerUpReceiver {
  public:
   engine::Vec3 from{1, 1, 1};

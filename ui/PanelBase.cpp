@@ -14,7 +14,9 @@ const engine::AnimationCurve PanelBase::showCurve =
 const engine::AnimationCurve PanelBase::hideCurve =
     engine::AnimationCurve::fromPoints({{0.0f, 1.0f}, {0.25f, 1.25f}, {0.5f, 1.25f}, {1.0f, 0.0f}});
 
-PanelBase::PanelBase() { expose("Hide", [this] { Hide(); }); }
+PanelBase::PanelBase() {
+  expose("Hide", [this] { Hide(); });
+}
 
 engine::SoundEmitter& PanelBase::cachedAudioSource() { return cachedAudioSourceOf(*this, _cachedAudioSource); }
 

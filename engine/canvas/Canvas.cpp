@@ -13,8 +13,8 @@ namespace engine::canvas {
 void Canvas::setReferenceResolution(Vec2 size) {
   if (!(std::isfinite(size.x) && std::isfinite(size.y) && size.x > 0 && size.y > 0)) {
     Log::error("Canvas '" + object().path() + "': reference resolution " + std::to_string(size.x) + " x " +
-               std::to_string(size.y) + " must be positive; keeping " + std::to_string(referenceResolution_.x) +
-               " x " + std::to_string(referenceResolution_.y));
+               std::to_string(size.y) + " must be positive; keeping " + std::to_string(referenceResolution_.x) + " x " +
+               std::to_string(referenceResolution_.y));
     return;
   }
   referenceResolution_ = size;

@@ -24,7 +24,11 @@ void Dropdown::setOptions(const std::vector<std::string>& options) {
 }
 
 void Dropdown::select(int index, bool notify) {
-  int clamped = options_.empty() ? -1 : (index < 0 ? 0 : (index >= static_cast<int>(options_.size()) ? static_cast<int>(options_.size()) - 1 : index));
+  int clamped =
+      options_.empty()
+          ? -1
+          : (index < 0 ? 0
+                       : (index >= static_cast<int>(options_.size()) ? static_cast<int>(options_.size()) - 1 : index));
   if (clamped == value_) return;
   value_ = clamped;
   refreshCaption();
@@ -63,8 +67,10 @@ std::optional<Rect> Dropdown::choiceRect(int index) const {
 
 void Dropdown::onPointerClick(const PointerEvent&) {
   if (!isInteractable()) return;
-  if (expanded_) collapse();
-  else expand();
+  if (expanded_)
+    collapse();
+  else
+    expand();
 }
 
 }  // namespace engine::canvas

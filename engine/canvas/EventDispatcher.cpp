@@ -157,17 +157,26 @@ void PointerInputModule::update() {
   auto* d = object().getComponent<EventDispatcher>();
   if (!d || d != EventDispatcher::current()) return;
   Vec2 mouse = Input::mousePosition();
-  if (Input::getMouseButtonDown(0)) d->pointerDown(mouse, -1);
-  else if (Input::getMouseButton(0) && !(mouse == lastMouse_)) d->pointerMove(mouse, -1);
+  if (Input::getMouseButtonDown(0))
+    d->pointerDown(mouse, -1);
+  else if (Input::getMouseButton(0) && !(mouse == lastMouse_))
+    d->pointerMove(mouse, -1);
   if (Input::getMouseButtonUp(0)) d->pointerUp(mouse, -1);
   lastMouse_ = mouse;
   for (const Touch& t : Input::touches()) {
     switch (t.phase) {
-      case TouchPhase::Began: d->pointerDown(t.position, t.fingerId); break;
-      case TouchPhase::Moved: d->pointerMove(t.position, t.fingerId); break;
+      case TouchPhase::Began:
+        d->pointerDown(t.position, t.fingerId);
+        break;
+      case TouchPhase::Moved:
+        d->pointerMove(t.position, t.fingerId);
+        break;
       case TouchPhase::Ended:
-      case TouchPhase::Canceled: d->pointerUp(t.position, t.fingerId); break;
-      case TouchPhase::Stationary: break;
+      case TouchPhase::Canceled:
+        d->pointerUp(t.position, t.fingerId);
+        break;
+      case TouchPhase::Stationary:
+        break;
     }
   }
   if (Input::mouseScrollDelta() != 0) d->scroll(mouse, Input::mouseScrollDelta());

@@ -53,11 +53,15 @@ void InputField::refreshLabels() {
 bool InputField::accepts(const std::string& current, const std::string& ch) const {
   if (ch == "\n" || ch == "\r") return false;
   switch (contentType) {
-    case InputContentType::IntegerNumber: return isDigit(ch) || (ch == "-" && current.empty());
-    case InputContentType::Pin: return isDigit(ch);
+    case InputContentType::IntegerNumber:
+      return isDigit(ch) || (ch == "-" && current.empty());
+    case InputContentType::Pin:
+      return isDigit(ch);
     case InputContentType::Alphanumeric:
-      return ch.size() == 1 && ((ch[0] >= '0' && ch[0] <= '9') || (ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z'));
-    default: return true;
+      return ch.size() == 1 &&
+             ((ch[0] >= '0' && ch[0] <= '9') || (ch[0] >= 'a' && ch[0] <= 'z') || (ch[0] >= 'A' && ch[0] <= 'Z'));
+    default:
+      return true;
   }
 }
 
@@ -88,15 +92,19 @@ void InputField::onKey(Key key) {
     while (end > 0 && isContinuation(static_cast<unsigned char>(text_[end]))) --end;
     change(text_.substr(0, end), true);
   } else if (key == Key::Return) {
-    if (auto* d = EventDispatcher::current(); d && d->focused() == &object()) d->setFocus(nullptr);
-    else onFocusLost();
+    if (auto* d = EventDispatcher::current(); d && d->focused() == &object())
+      d->setFocus(nullptr);
+    else
+      onFocusLost();
   }
 }
 
 void InputField::onDisable() {
   Selectable::onDisable();
-  if (auto* d = EventDispatcher::current(); d && d->focused() == &object()) d->setFocus(nullptr);
-  else onFocusLost();
+  if (auto* d = EventDispatcher::current(); d && d->focused() == &object())
+    d->setFocus(nullptr);
+  else
+    onFocusLost();
 }
 
 }  // namespace engine::canvas

@@ -51,7 +51,8 @@ void ScrollArea::refresh() {
   // units, which the parent's scale turns into pixels.
   Vec2 pixelsPerUnit = parentSpace->toScreen.scale;
   Vec2 shift{};
-  if (vertical && pixelsPerUnit.y != 0) shift.y = (vr->max.y + hidden.y * (1 - vertical_) - cr->max.y) / pixelsPerUnit.y;
+  if (vertical && pixelsPerUnit.y != 0)
+    shift.y = (vr->max.y + hidden.y * (1 - vertical_) - cr->max.y) / pixelsPerUnit.y;
   if (horizontal && pixelsPerUnit.x != 0) shift.x = (vr->min.x - hidden.x * horizontal_ - cr->min.x) / pixelsPerUnit.x;
   if (shift.x != 0 || shift.y != 0) c->setOffsets(c->offsetMin() + shift, c->offsetMax() + shift);
   if (auto* s = verticalScrollbar.get()) {
@@ -66,8 +67,10 @@ void ScrollArea::refresh() {
 
 void ScrollArea::onScroll(Vec2, float delta) {
   Vec2 hidden = hiddenPixels();
-  if (vertical && hidden.y > 0) setVerticalNormalizedPosition(vertical_ + delta * scrollSensitivity / hidden.y);
-  else if (horizontal && hidden.x > 0) setHorizontalNormalizedPosition(horizontal_ - delta * scrollSensitivity / hidden.x);
+  if (vertical && hidden.y > 0)
+    setVerticalNormalizedPosition(vertical_ + delta * scrollSensitivity / hidden.y);
+  else if (horizontal && hidden.x > 0)
+    setHorizontalNormalizedPosition(horizontal_ - delta * scrollSensitivity / hidden.x);
 }
 
 void ScrollArea::onDrag(const PointerEvent& e) {

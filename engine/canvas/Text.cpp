@@ -10,13 +10,13 @@ Color rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0
 
 const std::map<std::string, Color>& namedColors() {
   static const std::map<std::string, Color> names = {
-      {"aqua", rgb(0, 255, 255)},      {"black", rgb(0, 0, 0)},         {"blue", rgb(0, 0, 255)},
-      {"brown", rgb(165, 42, 42)},     {"cyan", rgb(0, 255, 255)},      {"darkblue", rgb(0, 0, 160)},
-      {"fuchsia", rgb(255, 0, 255)},   {"green", rgb(0, 128, 0)},       {"grey", rgb(128, 128, 128)},
-      {"lightblue", rgb(173, 216, 230)}, {"lime", rgb(0, 255, 0)},      {"magenta", rgb(255, 0, 255)},
-      {"maroon", rgb(128, 0, 0)},      {"navy", rgb(0, 0, 128)},        {"olive", rgb(128, 128, 0)},
-      {"orange", rgb(255, 165, 0)},    {"purple", rgb(128, 0, 128)},    {"red", rgb(255, 0, 0)},
-      {"silver", rgb(192, 192, 192)},  {"teal", rgb(0, 128, 128)},      {"white", rgb(255, 255, 255)},
+      {"aqua", rgb(0, 255, 255)},        {"black", rgb(0, 0, 0)},      {"blue", rgb(0, 0, 255)},
+      {"brown", rgb(165, 42, 42)},       {"cyan", rgb(0, 255, 255)},   {"darkblue", rgb(0, 0, 160)},
+      {"fuchsia", rgb(255, 0, 255)},     {"green", rgb(0, 128, 0)},    {"grey", rgb(128, 128, 128)},
+      {"lightblue", rgb(173, 216, 230)}, {"lime", rgb(0, 255, 0)},     {"magenta", rgb(255, 0, 255)},
+      {"maroon", rgb(128, 0, 0)},        {"navy", rgb(0, 0, 128)},     {"olive", rgb(128, 128, 0)},
+      {"orange", rgb(255, 165, 0)},      {"purple", rgb(128, 0, 128)}, {"red", rgb(255, 0, 0)},
+      {"silver", rgb(192, 192, 192)},    {"teal", rgb(0, 128, 128)},   {"white", rgb(255, 255, 255)},
       {"yellow", rgb(255, 255, 0)}};
   return names;
 }
@@ -91,11 +91,16 @@ std::vector<TextRun> parseRichText(const std::string& text, Color baseColor, int
       std::string name = tag.substr(1);
       Look::Tag kind{};
       bool known = true;
-      if (name == "color") kind = Look::Tag::Color;
-      else if (name == "b") kind = Look::Tag::Bold;
-      else if (name == "i") kind = Look::Tag::Italic;
-      else if (name == "size") kind = Look::Tag::Size;
-      else known = false;
+      if (name == "color")
+        kind = Look::Tag::Color;
+      else if (name == "b")
+        kind = Look::Tag::Bold;
+      else if (name == "i")
+        kind = Look::Tag::Italic;
+      else if (name == "size")
+        kind = Look::Tag::Size;
+      else
+        known = false;
       if (known && !stack.empty() && stack.back().tag == kind) {
         flush();
         color = stack.back().color;
@@ -108,7 +113,8 @@ std::vector<TextRun> parseRichText(const std::string& text, Color baseColor, int
     } else if (tag.rfind("color=", 0) == 0) {
       Color c;
       std::string colorText = tag.substr(6);
-      if (colorText.size() >= 2 && colorText.front() == '"' && colorText.back() == '"') colorText = colorText.substr(1, colorText.size() - 2);
+      if (colorText.size() >= 2 && colorText.front() == '"' && colorText.back() == '"')
+        colorText = colorText.substr(1, colorText.size() - 2);
       if (parseMarkupColor(colorText, c)) {
         flush();
         stack.push_back({Look::Tag::Color, color, bold, italic, size});
@@ -142,7 +148,8 @@ std::vector<TextRun> parseRichText(const std::string& text, Color baseColor, int
 }
 
 std::vector<TextRun> Text::runs() const {
-  if (!richText) return text.empty() ? std::vector<TextRun>{} : std::vector<TextRun>{{text, color, false, false, fontSize}};
+  if (!richText)
+    return text.empty() ? std::vector<TextRun>{} : std::vector<TextRun>{{text, color, false, false, fontSize}};
   return parseRichText(text, color, fontSize);
 }
 
