@@ -55,7 +55,7 @@ TEST_F(ToolkitServicesTest, AuthorizationIsGrantedOnTheDesktopAndCanBeAnsweredLa
 }
 
 TEST_F(ToolkitServicesTest, CursorKeepsTheLatestImage) {
-  auto img = std::make_shared<Texture>(Texture{"rec", 32, 32});
+  auto img = std::make_shared<Texture>(Texture{"rec", 32, 32, ""});
   Cursor::setCursor(img, {16, 16}, CursorMode::Auto);
   EXPECT_EQ(Cursor::current().image, img);
   EXPECT_EQ(Cursor::current().hotspot, (Vec2{16, 16}));
