@@ -21,7 +21,8 @@ std::vector<RaycastHit> Physics::raycastAll(World& world, const Ray& ray, float 
     if (d < 0 || d > maxDistance) continue;
     hits.push_back({Ref<Component>(c), &c->object(), r.pointAt(d), d});
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits;
 }
 

@@ -30,7 +30,7 @@ class Physics {
   static std::optional<RaycastHit> raycast(World& world, const Ray& ray, float maxDistance = kUnlimited);
   // The ray from the world's main camera through a screen point; none without a main camera.
   static std::optional<RaycastHit> raycastFromMainCamera(World& world, Vec2 screenPoint,
-                                                          float maxDistance = kUnlimited);
+                                                         float maxDistance = kUnlimited);
   // The colliders that take part: enabled, on objects active in the hierarchy, in hierarchy order.
   static std::vector<BoxCollider*> activeColliders(const World& world);
 };

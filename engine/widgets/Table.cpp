@@ -43,7 +43,8 @@ void Table::reposition() {
     for (size_t c = 0; c < perRow && r * perRow + c < items.size(); ++c) {
       SceneObject* item = items[r * perRow + c];
       const float z = item->transform().localPosition().z;
-      item->transform().setLocalPosition({x + padding.x + colWidth[c] * 0.5f, -(y + padding.y + rowHeight[r] * 0.5f), z});
+      item->transform().setLocalPosition(
+          {x + padding.x + colWidth[c] * 0.5f, -(y + padding.y + rowHeight[r] * 0.5f), z});
       x += colWidth[c] + 2 * padding.x;
     }
     y += rowHeight[r] + 2 * padding.y;

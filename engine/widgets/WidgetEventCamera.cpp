@@ -116,11 +116,19 @@ void WidgetEventCamera::update() {
     for (const Touch& t : Input::touches()) {
       Pointer& p = touches_[t.fingerId];
       switch (t.phase) {
-        case TouchPhase::Began: down(p, t.position); break;
+        case TouchPhase::Began:
+          down(p, t.position);
+          break;
         case TouchPhase::Moved:
-        case TouchPhase::Stationary: move(p, t.position, touchDragThreshold); break;
-        case TouchPhase::Ended: up(p, t.position, true); break;
-        case TouchPhase::Canceled: up(p, t.position, false); break;
+        case TouchPhase::Stationary:
+          move(p, t.position, touchDragThreshold);
+          break;
+        case TouchPhase::Ended:
+          up(p, t.position, true);
+          break;
+        case TouchPhase::Canceled:
+          up(p, t.position, false);
+          break;
       }
       if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) touches_.erase(t.fingerId);
     }

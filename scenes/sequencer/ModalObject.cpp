@@ -216,8 +216,8 @@ void ModalObject::wiggle() {
   engine::SpriteWidget* s = sprite.get();
   if (!s) return;
   const engine::Vec3 p = s->transform().localPosition();
-  s->transform().setLocalPosition(p + engine::Vec3{2 * a * static_cast<float>(std::sin(100 * t)),
-                                                   2 * a * static_cast<float>(std::cos(50 * t)), 0});
+  s->transform().setLocalPosition(
+      p + engine::Vec3{2 * a * static_cast<float>(std::sin(100 * t)), 2 * a * static_cast<float>(std::cos(50 * t)), 0});
 }
 
 float ModalObject::GetRMS(int channel) {

@@ -92,12 +92,13 @@ void ModalObjectManager::ShowVolumeInstructions() {
 }
 
 void ModalObjectManager::AddToPlayList(ModalObject* mo) {
-  if (mo && std::none_of(playList.begin(), playList.end(), [&](const engine::Ref<ModalObject>& r) { return r.get() == mo; }))
+  if (mo &&
+      std::none_of(playList.begin(), playList.end(), [&](const engine::Ref<ModalObject>& r) { return r.get() == mo; }))
     playList.emplace_back(mo);
   std::erase_if(playList, [](const engine::Ref<ModalObject>& r) { return !r; });
-  std::stable_sort(playList.begin(), playList.end(), [](const engine::Ref<ModalObject>& a, const engine::Ref<ModalObject>& b) {
-    return a->CompareTo(*b) < 0;
-  });
+  std::stable_sort(
+      playList.begin(), playList.end(),
+      [](const engine::Ref<ModalObject>& a, const engine::Ref<ModalObject>& b) { return a->CompareTo(*b) < 0; });
 }
 
 void ModalObjectManager::RemoveFromPlayList(ModalObject* mo) {
@@ -137,7 +138,8 @@ engine::Task ModalObjectManager::PlayCoroutine(float duration) {
   const float width = 960;
   float t = 0.001f;
   while (t < duration) {
-    if (auto* p = playheadSprite.get()) p->transform().setLocalPosition({t / duration * (width - 100) - width / 2, 0, -10});
+    if (auto* p = playheadSprite.get())
+      p->transform().setLocalPosition({t / duration * (width - 100) - width / 2, 0, -10});
     co_await engine::NextFrame{};
     t += static_cast<float>(world().time().deltaTime());
   }

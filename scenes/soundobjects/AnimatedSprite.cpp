@@ -22,7 +22,9 @@ bool AnimatedSprite::usable() const {
   return !SpriteNames.empty() && !Frames.empty() && FPS >= 1 && _uiSprite && framesValid();
 }
 
-void AnimatedSprite::show(int frame) { _uiSprite->setSpriteName(SpriteNames[static_cast<size_t>(Frames[static_cast<size_t>(frame)])]); }
+void AnimatedSprite::show(int frame) {
+  _uiSprite->setSpriteName(SpriteNames[static_cast<size_t>(Frames[static_cast<size_t>(frame)])]);
+}
 
 void AnimatedSprite::Play() {
   if (!usable()) return;

@@ -6,7 +6,9 @@
 
 using engine::WidgetLocalization;
 
-LanguageSelectionButton::LanguageSelectionButton() { expose("OnClick", [this] { OnClick(); }); }
+LanguageSelectionButton::LanguageSelectionButton() {
+  expose("OnClick", [this] { OnClick(); });
+}
 
 void LanguageSelectionButton::onFirstActivation() {
   const auto& known = WidgetLocalization::knownLanguages();

@@ -76,11 +76,18 @@ void PickingManager::Pick(engine::Vec2 position) {
   Log::info("PickingManger.Pick choque con SOUNDOBJECT");
   int index;
   switch (pickingMode) {
-    case EPickingMode::Orquestra: index = 1; break;
-    case EPickingMode::Normal: index = 0; break;
+    case EPickingMode::Orquestra:
+      index = 1;
+      break;
+    case EPickingMode::Normal:
+      index = 0;
+      break;
     case EPickingMode::Record:
-    case EPickingMode::Playback: index = 2; break;
-    default: return;
+    case EPickingMode::Playback:
+      index = 2;
+      break;
+    default:
+      return;
   }
   target.sendMessage("Activate", std::any(index), true);
 }

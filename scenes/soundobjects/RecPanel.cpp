@@ -4,7 +4,9 @@
 #include "engine/core/SceneObject.h"
 #include "scenes/soundobjects/SoundObject.h"
 
-RecPanel::RecPanel() { expose("Record", [this] { Record(); }); }
+RecPanel::RecPanel() {
+  expose("Record", [this] { Record(); });
+}
 
 SoundObject* RecPanel::findSoundObject() const {
   engine::SceneObject* parent = object().parent();

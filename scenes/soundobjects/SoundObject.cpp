@@ -53,10 +53,17 @@ void SoundObject::Activate(int index) {
   engine::SoundEmitter* audio = cachedAudio();
   if (audio) {
     switch (index) {
-      case 0: audio->setClip(orchestralSound); break;
-      case 1: audio->setClip(normalSound); break;
-      case 2: audio->setClip(recordedAudioClip); break;
-      default: break;
+      case 0:
+        audio->setClip(orchestralSound);
+        break;
+      case 1:
+        audio->setClip(normalSound);
+        break;
+      case 2:
+        audio->setClip(recordedAudioClip);
+        break;
+      default:
+        break;
     }
     if (!audio->clip()) audio->setClip(normalSound);
   }

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
-TestButton::TestButton() { expose("PrintBtn", [this] { PrintBtn(); }); }
+TestButton::TestButton() {
+  expose("PrintBtn", [this] { PrintBtn(); });
+}
 
 void TestButton::PrintBtn() { engine::Log::info("Print"); }

@@ -20,9 +20,7 @@ namespace {
 class Recorder : public Component {
  public:
   Recorder() {
-    exposeWithArgument("OnPress", [this](const std::any& a) {
-      add(std::any_cast<bool>(a) ? "press" : "release");
-    });
+    exposeWithArgument("OnPress", [this](const std::any& a) { add(std::any_cast<bool>(a) ? "press" : "release"); });
     expose("OnClick", [this] { add("click"); });
     exposeWithArgument("OnDrag", [this](const std::any& a) {
       auto d = std::any_cast<Vec2>(a);

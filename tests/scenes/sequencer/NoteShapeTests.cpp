@@ -81,7 +81,8 @@ TEST_F(NoteShapeTest, TapInTheSidebarLoopsWhileHeldAndReturnsOnRelease) {
   EXPECT_TRUE(emitter(mo).isPlaying());
   EXPECT_TRUE(emitter(mo).loop());
   EXPECT_EQ(emitter(mo).clip(), mo.audioClips[0]);
-  for (const char* line : {"OnPressed", "Normal Shape", "Pressed", "Is in sidebar", "IS Pressed= True  Was Dragging= True"})
+  for (const char* line :
+       {"OnPressed", "Normal Shape", "Pressed", "Is in sidebar", "IS Pressed= True  Was Dragging= True"})
     EXPECT_TRUE(log().contains(line)) << line;
   mouse(screenOf(mo), 0);
   EXPECT_TRUE(mo.inSidebar);

@@ -49,7 +49,8 @@ class SequencerTest : public testing_support::WorldTest {
     manager->instructions = texture("Instructions");
     manager->instructionsVolume = texture("InstructionsVolume");
     manager->targetIinstructions = texture("TargetInstructions");
-    manager->crossSprite = engine::Ref<engine::SpriteWidget>(&world().create("Cross", timeline).addComponent<engine::SpriteWidget>());
+    manager->crossSprite =
+        engine::Ref<engine::SpriteWidget>(&world().create("Cross", timeline).addComponent<engine::SpriteWidget>());
     auto& playhead = world().create("Playhead", timeline);
     playhead.addComponent<engine::SpriteWidget>().setSize(4, 600);
     playhead.addComponent<engine::BoxCollider>().size = {4, 600, 1000};
@@ -84,8 +85,8 @@ class SequencerTest : public testing_support::WorldTest {
     o.addComponent<engine::DragWidget>().dragParent = engine::Ref<engine::SceneObject>(timeline);
     auto& mo = o.addComponent<ModalObject>();
     for (int i = 0; i < 5; ++i)
-      mo.audioClips[static_cast<size_t>(i)] = engine::SoundClip::generate(
-          name + std::to_string(i), 1, 44100, seconds, [](double, int) { return 0.25f; });
+      mo.audioClips[static_cast<size_t>(i)] =
+          engine::SoundClip::generate(name + std::to_string(i), 1, 44100, seconds, [](double, int) { return 0.25f; });
     o.setActive(true);
     return mo;
   }

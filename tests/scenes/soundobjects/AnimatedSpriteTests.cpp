@@ -38,7 +38,7 @@ TEST_F(AnimatedSpriteTest, AdvancesOnlyOnceMoreThanAFrameTimeHasGathered) {
   a.Play();
   EXPECT_EQ(shown(a), "a");
   EXPECT_EQ(a._uiSprite->width(), 100);  // Play sets the name without the pixel-perfect step
-  frame(1.0 / 30);  // exactly one frame time: not more
+  frame(1.0 / 30);                       // exactly one frame time: not more
   EXPECT_EQ(a._position, 0);
   frame(0.001);
   EXPECT_EQ(a._position, 1);
@@ -90,7 +90,10 @@ TEST_F(AnimatedSpriteTest, MissingOrOutOfRangeDataWarnsAndIgnoresPlay) {
   for (const Case& c : {Case{{}, true}, Case{{0, 3}, true}, Case{{0, -1}, true}, Case{{2, 1}, false}}) {
     log().clear();
     auto& a = make(c.frames);
-    EXPECT_EQ(log().contains(LogLevel::Warning, "Either SpriteNames or Frames is missing data. The script will not display any animation."), c.warns);
+    EXPECT_EQ(
+        log().contains(LogLevel::Warning,
+                       "Either SpriteNames or Frames is missing data. The script will not display any animation."),
+        c.warns);
     a.Play();
     EXPECT_EQ(a._active, !c.warns);
     frame(0.04);

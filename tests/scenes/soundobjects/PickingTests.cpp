@@ -30,8 +30,9 @@ TEST_F(PickingTest, ModeDecidesTheSoundIndexWithTheDeclaredNamesSwapped) {
     int index;
   };
   using M = PickingManager::EPickingMode;
-  for (Case c : {Case{&PickingManager::SetNormalMode, M::Orquestra, 1}, Case{&PickingManager::SetOrquestraMode, M::Normal, 0},
-                 Case{&PickingManager::SetRecordMode, M::Record, 2}, Case{&PickingManager::SetPlayBackMode, M::Playback, 2}}) {
+  for (Case c :
+       {Case{&PickingManager::SetNormalMode, M::Orquestra, 1}, Case{&PickingManager::SetOrquestraMode, M::Normal, 0},
+        Case{&PickingManager::SetRecordMode, M::Record, 2}, Case{&PickingManager::SetPlayBackMode, M::Playback, 2}}) {
     (p.*c.op)();
     EXPECT_EQ(p.pickingMode, c.stored);
     rec.indices.clear();
@@ -155,7 +156,8 @@ TEST_F(PickingTest, RecordModeShowsEveryRecordPanelAndOtherModesHideThem) {
     EXPECT_TRUE(s->recPanel->object().activeInHierarchy());
     EXPECT_FALSE(s->recPanel->timeSlider->object().activeSelf());
   }
-  for (auto op : {&PickingManager::SetNormalMode, &PickingManager::SetOrquestraMode, &PickingManager::SetPlayBackMode}) {
+  for (auto op :
+       {&PickingManager::SetNormalMode, &PickingManager::SetOrquestraMode, &PickingManager::SetPlayBackMode}) {
     p.SetRecordMode();
     (p.*op)();
     EXPECT_FALSE(one.recPanel->object().activeSelf());

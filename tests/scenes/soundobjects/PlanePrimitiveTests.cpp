@@ -51,7 +51,9 @@ TEST_F(PlanePrimitiveTest, TwoByOneGridOfWidthFour) {
     p.verticesColor = {1, 0, 0, 0.5f};
   });
   const Mesh& m = *p.planeMesh;
-  EXPECT_EQ(m.positions(), (std::vector<Vec3>{{-2, -0.5f, 0}, {0, -0.5f, 0}, {2, -0.5f, 0}, {-2, 0.5f, 0}, {0, 0.5f, 0}, {2, 0.5f, 0}}));
+  EXPECT_EQ(
+      m.positions(),
+      (std::vector<Vec3>{{-2, -0.5f, 0}, {0, -0.5f, 0}, {2, -0.5f, 0}, {-2, 0.5f, 0}, {0, 0.5f, 0}, {2, 0.5f, 0}}));
   EXPECT_EQ(m.uv(), (std::vector<Vec2>{{0, 0}, {0.5f, 0}, {1, 0}, {0, 1}, {0.5f, 1}, {1, 1}}));
   EXPECT_EQ(m.triangles(), (std::vector<int>{1, 0, 3, 1, 3, 4, 2, 1, 4, 2, 4, 5}));
   EXPECT_EQ(m.colors(), std::vector<Color>(6, Color{1, 0, 0, 0.5f}));
@@ -72,10 +74,12 @@ TEST_F(PlanePrimitiveTest, ExistingMeshIsRewrittenAndRowsBelowOneCountAsOne) {
   auto existing = std::make_shared<Mesh>("Holder's");
   existing->setPositions({{9, 9, 9}, {8, 8, 8}, {7, 7, 7}});
   existing->setTriangles({0, 1, 2});
-  auto& p = make([](PlanePrimitive& p) {
-    p.rows = 0;
-    p.columns = -3;
-  }, existing);
+  auto& p = make(
+      [](PlanePrimitive& p) {
+        p.rows = 0;
+        p.columns = -3;
+      },
+      existing);
   EXPECT_EQ(p.planeMesh, existing);
   EXPECT_EQ(existing->name(), "Holder's");
   EXPECT_EQ(existing->vertexCount(), 4u);

@@ -38,8 +38,9 @@ TEST_F(SoundObjectTest, EachIndexPlaysItsClipAndOthersReplayTheCurrentOne) {
     int index;
     const SoundClip* clip;
   };
-  for (Case c : {Case{0, so.orchestralSound.get()}, Case{1, so.normalSound.get()}, Case{2, so.sampleRecordingSound.get()},
-                 Case{5, so.sampleRecordingSound.get()}, Case{-1, so.sampleRecordingSound.get()}}) {
+  for (Case c :
+       {Case{0, so.orchestralSound.get()}, Case{1, so.normalSound.get()}, Case{2, so.sampleRecordingSound.get()},
+        Case{5, so.sampleRecordingSound.get()}, Case{-1, so.sampleRecordingSound.get()}}) {
     so.Activate(c.index);
     EXPECT_EQ(playing(so), c.clip) << c.index;
   }

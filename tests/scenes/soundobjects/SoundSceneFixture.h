@@ -84,7 +84,8 @@ class SoundSceneTest : public testing_support::WorldTest {
     p.soundObjectsManager = engine::Ref<SoundObjectsManager>(manager);
     p.UseTouch = touch;
     for (int i = 0; i < 4; ++i)
-      p.cursors[static_cast<size_t>(i)] = std::make_shared<engine::Texture>(engine::Texture{"cursor" + std::to_string(i), 32, 32, ""});
+      p.cursors[static_cast<size_t>(i)] =
+          std::make_shared<engine::Texture>(engine::Texture{"cursor" + std::to_string(i), 32, 32, ""});
     o.setActive(true);
     return p;
   }
