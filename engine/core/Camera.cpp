@@ -2,11 +2,18 @@
 
 #include <cmath>
 
+#include "engine/core/StaticState.h"
 #include "engine/core/World.h"
 
 namespace engine {
 namespace {
-Vec2 screen{1280, 720};
+constexpr Vec2 kDefaultScreen{1280, 720};
+Vec2 screen = kDefaultScreen;
+
+const bool registered = [] {
+  StaticState::registerReset([] { screen = kDefaultScreen; });
+  return true;
+}();
 
 float tanHalfFov(float fovDeg) { return std::tan(fovDeg * 3.14159265358979f / 360.0f); }
 }  // namespace
