@@ -68,6 +68,7 @@ struct State {
   std::function<LocalDateTime()> clock;
   OpenMode openMode = OpenMode::Record;
   std::string opener = "xdg-open";
+  std::function<bool(const std::string&)> systemOpener;
   std::vector<std::string> opened;
 };
 
@@ -143,6 +144,7 @@ bool Device::openAddress(const std::string& address) {
   auto& s = state();
   s.opened.push_back(address);
   if (s.openMode == OpenMode::Record) return true;
+  if (s.systemOpener) return s.systemOpener(address);
 
   std::string program = s.opener;
   char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
@@ -163,6 +165,7 @@ bool Device::openAddress(const std::string& address) {
 OpenMode Device::openMode() { return state().openMode; }
 void Device::setOpenMode(OpenMode mode) { state().openMode = mode; }
 void Device::setOpenerProgram(std::string program) { state().opener = std::move(program); }
+void Device::setSystemOpener(std::function<bool(const std::string&)> opener) { state().systemOpener = std::move(opener); }
 const std::vector<std::string>& Device::openedAddresses() { return state().opened; }
 void Device::clearOpenedAddresses() { state().opened.clear(); }
 

@@ -71,6 +71,9 @@ class Device {
   static void setOpenMode(OpenMode mode);
   // The opener program, looked up in PATH ("xdg-open" by default).
   static void setOpenerProgram(std::string program);
+  // A backend's own opener (the window's), used in System mode instead of the opener program;
+  // an empty function returns to the program.
+  static void setSystemOpener(std::function<bool(const std::string&)> opener);
   // Every address passed to openAddress, in order, in either mode.
   static const std::vector<std::string>& openedAddresses();
   static void clearOpenedAddresses();

@@ -1,0 +1,170 @@
+#include "engine/backend/sdl/Assets.h"
+
+#include <SDL_image.h>
+#include <fontconfig/fontconfig.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/storage/Storage.h"
+
+namespace engine::sdl {
+
+namespace {
+
+std::filesystem::path fromFontconfig(const std::string& fileName) {
+  std::filesystem::path found;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return found;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* fonts = FcFontList(config, pattern, objects);
+  for (int i = 0; fonts && i < fonts->nfont && found.empty(); ++i) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    std::filesystem::path path(reinterpret_cast<const char*>(file));
+    if (path.filename() == fileName) found = path;
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
+}
+
+std::filesystem::path fromPackageList(const std::string& fileName) {
+  std::ifstream list("/var/lib/dpkg/info/fonts-dejavu-core.list");
+  std::string line;
+  while (std::getline(list, line)) {
+    std::filesystem::path path(line);
+    std::error_code ec;
+    if (path.filename() == fileName && std::filesystem::is_regular_file(path, ec)) return path;
+  }
+  return {};
+}
+
+std::filesystem::path tryFindFont(const std::string& fileName) {
+  auto path = fromFontconfig(fileName);
+  if (path.empty()) path = fromPackageList(fileName);
+  return path;
+}
+
+}  // namespace
+
+std::filesystem::path findFontFile(const std::string& fileName) {
+  auto path = tryFindFont(fileName);
+  if (path.empty())
+    throw MissingAsset("Font " + fileName + " not found (neither fontconfig nor the file list of fonts-dejavu-core knows it; install fonts-dejavu-core)");
+  return path;
+}
+
+FontLibrary::FontLibrary() : regular_(findFontFile("DejaVuSans.ttf")), bold_(tryFindFont("DejaVuSans-Bold.ttf")) {
+  if (!TTF_WasInit() && TTF_Init() != 0) throw MissingAsset(std::string("Font library could not start: ") + TTF_GetError());
+  // Opening one size now turns an unreadable font file into a clear stop at start-up.
+  font(14);
+}
+
+FontLibrary::~FontLibrary() {
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+}
+
+TTF_Font* FontLibrary::font(int pixelSize, bool bold, bool italic) {
+  if (pixelSize < 1) pixelSize = 1;
+  auto key = std::make_tuple(pixelSize, bold, italic);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  const bool boldFile = bold && !bold_.empty();
+  const auto& file = boldFile ? bold_ : regular_;
+  TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
+  if (!f) throw MissingAsset("Font " + file.string() + " could not be opened: " + TTF_GetError());
+  int style = TTF_STYLE_NORMAL;
+  if (bold && !boldFile) style |= TTF_STYLE_BOLD;
+  if (italic) style |= TTF_STYLE_ITALIC;
+  TTF_SetFontStyle(f, style);
+  fonts_[key] = f;
+  return f;
+}
+
+TextureLibrary::~TextureLibrary() {
+  for (auto& [k, t] : pictures_) SDL_DestroyTexture(t);
+  for (auto& [k, a] : atlases_) SDL_DestroyTexture(a.texture);
+  for (auto& [k, u] : uploaded_) SDL_DestroyTexture(u.texture);
+}
+
+SDL_Texture* TextureLibrary::loadPicture(const std::string& resourcePath, int* width, int* height) {
+  auto file = storage::Resources::locate(resourcePath);
+  if (!file) throw MissingAsset("Packaged picture " + resourcePath + " not found under " + storage::Resources::root().string());
+  SDL_Surface* surface = IMG_Load(file->c_str());
+  if (!surface) throw MissingAsset("Packaged picture " + file->string() + " could not be read: " + IMG_GetError());
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (width) *width = surface->w;
+  if (height) *height = surface->h;
+  SDL_FreeSurface(surface);
+  if (!texture) throw MissingAsset("Packaged picture " + file->string() + " could not be uploaded: " + SDL_GetError());
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+SDL_Texture* TextureLibrary::sprite(const std::string& name) {
+  const std::string path = "Sprites/" + name;
+  if (auto it = pictures_.find(path); it != pictures_.end()) return it->second;
+  return pictures_[path] = loadPicture(path);
+}
+
+SDL_Texture* TextureLibrary::texture(const std::string& name) {
+  const std::string path = "Textures/" + name;
+  if (auto it = pictures_.find(path); it != pictures_.end()) return it->second;
+  return pictures_[path] = loadPicture(path);
+}
+
+const LoadedAtlas& TextureLibrary::atlas(const std::string& name) {
+  if (auto it = atlases_.find(name); it != atlases_.end()) return it->second;
+  const std::string tablePath = "Atlases/" + name + ".txt";
+  auto table = storage::Resources::loadText(tablePath);
+  if (!table) throw MissingAsset("Sprite table " + tablePath + " of atlas " + name + " not found under " + storage::Resources::root().string());
+  LoadedAtlas atlas;
+  std::istringstream lines(*table);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
+    std::istringstream words(line);
+    std::vector<std::string> parts;
+    for (std::string w; words >> w;) parts.push_back(w);
+    SDL_Rect r{};
+    bool ok = parts.size() >= 5;
+    try {
+      if (ok) {
+        const size_t n = parts.size();
+        r = {std::stoi(parts[n - 4]), std::stoi(parts[n - 3]), std::stoi(parts[n - 2]), std::stoi(parts[n - 1])};
+      }
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    if (!ok) throw MissingAsset("Sprite table " + tablePath + " line " + std::to_string(number) + " is not \"name x y width height\"");
+    std::string spriteName = parts[0];
+    for (size_t i = 1; i + 4 < parts.size(); ++i) spriteName += " " + parts[i];
+    atlas.regions[spriteName] = r;
+  }
+  atlas.texture = loadPicture("Atlases/" + name + ".png", &atlas.width, &atlas.height);
+  return atlases_[name] = std::move(atlas);
+}
+
+SDL_Texture* TextureLibrary::canvasTexture(const std::shared_ptr<const canvas::Texture>& pixels) {
+  if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
+      pixels->rgba.size() < size_t(pixels->width) * size_t(pixels->height) * 4)
+    return nullptr;
+  auto& slot = uploaded_[pixels.get()];
+  if (slot.texture && slot.source.lock() == pixels) return slot.texture;
+  if (slot.texture) SDL_DestroyTexture(slot.texture);
+  slot.source = pixels;
+  slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels->width, pixels->height);
+  if (!slot.texture) return nullptr;
+  SDL_UpdateTexture(slot.texture, nullptr, pixels->rgba.data(), pixels->width * 4);
+  SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
+  return slot.texture;
+}
+
+}  // namespace engine::sdl

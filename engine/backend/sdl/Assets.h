@@ -1,0 +1,94 @@
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "engine/canvas/Graphic.h"
+
+namespace engine::sdl {
+
+// A font or packaged picture the window needs and cannot find or read. The windowed app stops
+// with this message, which names the missing file.
+class MissingAsset : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The file of a font of the fonts-dejavu-core package ("DejaVuSans.ttf"): asked of fontconfig
+// first, then looked up in the package's file list. Throws MissingAsset when neither knows it.
+std::filesystem::path findFontFile(const std::string& fileName = "DejaVuSans.ttf");
+
+// Opened fonts of one face by pixel size and style. Bold uses the face's bold file when the
+// package has one, otherwise the font library's emboldening; italic is always slanted by it.
+class FontLibrary {
+ public:
+  // Throws MissingAsset when the regular face cannot be found or opened.
+  FontLibrary();
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  TTF_Font* font(int pixelSize, bool bold = false, bool italic = false);
+  const std::filesystem::path& regularFile() const { return regular_; }
+
+ private:
+  std::filesystem::path regular_;
+  std::filesystem::path bold_;
+  std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
+};
+
+// Where a sprite lies in its atlas picture, in pixels from the picture's top-left corner.
+struct AtlasRegion {
+  SDL_Rect rect{};
+};
+
+// A packaged atlas: the picture "Atlases/<name>.png" and its sprite table "Atlases/<name>.txt",
+// one sprite a line: "<sprite name> <x> <y> <width> <height>" (pixels from the top-left corner;
+// the name may hold spaces, blank lines and lines starting with '#' are skipped).
+struct LoadedAtlas {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+  std::map<std::string, SDL_Rect> regions;
+};
+
+// Textures of one renderer, made on first use and kept for its lifetime:
+//   canvas image sprites     packaged picture "Sprites/<sprite name>" (PNG)
+//   toolkit atlases          see LoadedAtlas
+//   toolkit texture widgets  packaged picture "Textures/<texture name>" (PNG)
+//   canvas textures          the pixels an Image holds, uploaded again when the Texture object
+//                            changes identity
+// A packaged picture that is missing or unreadable throws MissingAsset naming its path.
+class TextureLibrary {
+ public:
+  explicit TextureLibrary(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~TextureLibrary();
+  TextureLibrary(const TextureLibrary&) = delete;
+  TextureLibrary& operator=(const TextureLibrary&) = delete;
+
+  SDL_Texture* sprite(const std::string& name);
+  const LoadedAtlas& atlas(const std::string& name);
+  SDL_Texture* texture(const std::string& name);
+  SDL_Texture* canvasTexture(const std::shared_ptr<const canvas::Texture>& pixels);
+
+ private:
+  SDL_Texture* loadPicture(const std::string& resourcePath, int* width = nullptr, int* height = nullptr);
+
+  struct Uploaded {
+    std::weak_ptr<const canvas::Texture> source;
+    SDL_Texture* texture = nullptr;
+  };
+  SDL_Renderer* renderer_;
+  std::map<std::string, SDL_Texture*> pictures_;
+  std::map<std::string, LoadedAtlas> atlases_;
+  std::map<const canvas::Texture*, Uploaded> uploaded_;
+};
+
+}  // namespace engine::sdl

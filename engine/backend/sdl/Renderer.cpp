@@ -1,0 +1,450 @@
+#include "engine/backend/sdl/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/anim/MeshHolder.h"
+#include "engine/anim/ParticleEmitter.h"
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/Dropdown.h"
+#include "engine/canvas/EventDispatcher.h"
+#include "engine/canvas/InputField.h"
+#include "engine/canvas/Scrollbar.h"
+#include "engine/canvas/Text.h"
+#include "engine/canvas/Toggle.h"
+#include "engine/core/Camera.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/widgets/LabelWidget.h"
+#include "engine/widgets/SpriteWidget.h"
+#include "engine/widgets/TextureWidget.h"
+#include "engine/widgets/WidgetEventCamera.h"
+
+namespace engine::sdl {
+
+namespace {
+
+Uint8 channel(float v) { return Uint8(std::lround(clamp01(v) * 255.0f)); }
+SDL_Color sdlColor(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+Color times(Color c, float rgb, float a) { return {c.r * rgb, c.g * rgb, c.b * rgb, c.a * a}; }
+
+Camera* mainCamera(const World& world) {
+  if (auto* c = Camera::main(world)) return c;
+  return world.findObjectOfType<Camera>();
+}
+
+Camera* widgetCamera(const World& world) {
+  for (auto* ec : world.findObjectsOfType<WidgetEventCamera>())
+    if (ec->isActiveAndEnabled())
+      if (auto* c = ec->camera()) return c;
+  return mainCamera(world);
+}
+
+int pixelSize(float units) { return std::clamp(int(std::lround(units)), 1, 400); }
+
+// Splits a run into words that keep their trailing spaces, and line breaks of their own.
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::string current;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '\n') {
+      if (!current.empty()) out.push_back(current);
+      out.push_back("\n");
+      current.clear();
+    } else {
+      current += ch;
+      if (ch == ' ' && (i + 1 == text.size() || text[i + 1] != ' ')) {
+        out.push_back(current);
+        current.clear();
+      }
+    }
+  }
+  if (!current.empty()) out.push_back(current);
+  return out;
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts), textures_(renderer) {}
+
+Renderer::~Renderer() {
+  for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+}
+
+void Renderer::drawFrame(const World& world) {
+  ++frame_;
+  time_ = world.time().realtimeSinceStartup();
+  screenHeight_ = Camera::screenSize().y;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  const SDL_Color clear = sdlColor(clearColor);
+  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderClear(renderer_);
+  if (auto* camera = mainCamera(world)) drawMeshes(world, *camera);
+  if (auto* camera = widgetCamera(world)) drawWidgets(world, *camera);
+  if (auto* camera = mainCamera(world)) drawParticles(world, *camera);
+  drawCanvases(world);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  dropUnusedTexts();
+}
+
+SDL_FRect Renderer::toSdl(const canvas::Rect& r) const {
+  return {r.min.x, screenHeight_ - r.max.y, r.width(), r.height()};
+}
+
+void Renderer::setClip(const std::optional<canvas::Rect>& clip) {
+  if (!clip) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  SDL_FRect f = toSdl(*clip);
+  SDL_Rect r{int(std::floor(f.x)), int(std::floor(f.y)), int(std::ceil(f.w)), int(std::ceil(f.h))};
+  if (r.w <= 0 || r.h <= 0) r = {0, 0, 0, 0};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void Renderer::fillRect(const canvas::Rect& r, Color c) {
+  SDL_Color s = sdlColor(c);
+  SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
+  SDL_FRect f = toSdl(r);
+  SDL_RenderFillRectF(renderer_, &f);
+}
+
+void Renderer::copy(SDL_Texture* texture, const SDL_Rect* source, const canvas::Rect& r, Color tint) {
+  SDL_Color s = sdlColor(tint);
+  SDL_SetTextureColorMod(texture, s.r, s.g, s.b);
+  SDL_SetTextureAlphaMod(texture, s.a);
+  SDL_FRect f = toSdl(r);
+  SDL_RenderCopyF(renderer_, texture, source, &f);
+}
+
+// meshes, widgets, particles ----------------------------------------------------------------------
+
+void Renderer::drawMeshes(const World& world, const Camera& camera) {
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  for (auto* holder : world.findObjectsOfType<MeshHolder>()) {
+    if (!holder->isActiveAndEnabled() || !holder->sharedMesh()) continue;
+    const Mesh& mesh = *holder->sharedMesh();
+    const auto& positions = mesh.positions();
+    const auto& colors = mesh.colors();
+    const auto& uv = mesh.uv();
+    const Transform& t = holder->transform();
+    vertices.resize(positions.size());
+    std::vector<bool> inFront(positions.size(), true);
+    for (size_t i = 0; i < positions.size(); ++i) {
+      const Vec3 s = camera.worldToScreenPoint(t.transformPoint(positions[i]));
+      inFront[i] = camera.orthographic || s.z > 0;
+      vertices[i].position = {s.x, screenHeight_ - s.y};
+      vertices[i].color = sdlColor(i < colors.size() ? colors[i] : Color{});
+      vertices[i].tex_coord = i < uv.size() ? SDL_FPoint{clamp01(uv[i].x), clamp01(uv[i].y)} : SDL_FPoint{0, 0};
+    }
+    indices.clear();
+    const auto& tris = mesh.triangles();
+    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+      if (inFront[tris[i]] && inFront[tris[i + 1]] && inFront[tris[i + 2]])
+        indices.insert(indices.end(), {tris[i], tris[i + 1], tris[i + 2]});
+    if (!indices.empty())
+      SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+  }
+}
+
+void Renderer::drawWidgets(const World& world, const Camera& camera) {
+  std::vector<Widget*> widgets;
+  for (auto* w : world.findObjectsOfType<Widget>())
+    if (w->isActiveAndEnabled()) widgets.push_back(w);
+  std::stable_sort(widgets.begin(), widgets.end(), [](const Widget* a, const Widget* b) { return a->depth < b->depth; });
+
+  for (Widget* w : widgets) {
+    const Transform& t = w->transform();
+    const float hw = w->width() * 0.5f, hh = w->height() * 0.5f;
+    const Vec3 local[4] = {{-hw, hh, 0}, {hw, hh, 0}, {hw, -hh, 0}, {-hw, -hh, 0}};
+    SDL_FPoint corner[4];
+    for (int i = 0; i < 4; ++i) {
+      const Vec3 s = camera.worldToScreenPoint(t.transformPoint(local[i]));
+      corner[i] = {s.x, screenHeight_ - s.y};
+    }
+    Color color = w->color;
+    color.a = w->finalAlpha();
+    if (color.a <= 0) continue;
+
+    SDL_Texture* texture = nullptr;
+    SDL_FRect uv{0, 0, 1, 1};
+    if (auto* sprite = dynamic_cast<SpriteWidget*>(w)) {
+      if (!sprite->atlas() || !sprite->sprite()) continue;
+      const LoadedAtlas& atlas = textures_.atlas(sprite->atlas()->name());
+      auto it = atlas.regions.find(sprite->spriteName());
+      if (it == atlas.regions.end())
+        throw MissingAsset("Sprite " + sprite->spriteName() + " is not in the sprite table of atlas " + sprite->atlas()->name());
+      texture = atlas.texture;
+      uv = {float(it->second.x) / atlas.width, float(it->second.y) / atlas.height, float(it->second.w) / atlas.width,
+            float(it->second.h) / atlas.height};
+    } else if (auto* tw = dynamic_cast<TextureWidget*>(w)) {
+      if (!tw->texture()) continue;
+      texture = textures_.texture(tw->texture()->name);
+    } else if (auto* label = dynamic_cast<LabelWidget*>(w)) {
+      const float top = std::min({corner[0].y, corner[1].y, corner[2].y, corner[3].y});
+      const float bottom = std::max({corner[0].y, corner[1].y, corner[2].y, corner[3].y});
+      const float left = std::min({corner[0].x, corner[1].x, corner[2].x, corner[3].x});
+      const float right = std::max({corner[0].x, corner[1].x, corner[2].x, corner[3].x});
+      canvas::Rect r{{left, screenHeight_ - bottom}, {right, screenHeight_ - top}};
+      drawLabel(label->text(), r, pixelSize((bottom - top) * 0.6f), color, true);
+      continue;
+    } else {
+      continue;
+    }
+    const SDL_Color c = sdlColor(color);
+    SDL_Vertex v[4] = {
+        {corner[0], c, {uv.x, uv.y}},
+        {corner[1], c, {uv.x + uv.w, uv.y}},
+        {corner[2], c, {uv.x + uv.w, uv.y + uv.h}},
+        {corner[3], c, {uv.x, uv.y + uv.h}},
+    };
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, texture, v, 4, idx, 6);
+  }
+}
+
+void Renderer::drawParticles(const World& world, const Camera& camera) {
+  const Vec3 right = camera.transform().rotation().rotate({1, 0, 0});
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  for (auto* emitter : world.findObjectsOfType<ParticleEmitter>()) {
+    if (!emitter->isActiveAndEnabled() || emitter->particles().empty()) continue;
+    vertices.clear();
+    indices.clear();
+    for (const Particle& p : emitter->particles()) {
+      const Vec3 centre = camera.worldToScreenPoint(p.position);
+      if (!camera.orthographic && centre.z <= 0) continue;
+      const Vec3 edge = camera.worldToScreenPoint(p.position + right * (p.size * 0.5f));
+      const float half = std::max(0.5f, std::hypot(edge.x - centre.x, edge.y - centre.y));
+      const float x = centre.x, y = screenHeight_ - centre.y;
+      const SDL_Color c = sdlColor(p.color);
+      const int base = int(vertices.size());
+      vertices.push_back({{x - half, y - half}, c, {0, 0}});
+      vertices.push_back({{x + half, y - half}, c, {0, 0}});
+      vertices.push_back({{x + half, y + half}, c, {0, 0}});
+      vertices.push_back({{x - half, y + half}, c, {0, 0}});
+      indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    if (!indices.empty())
+      SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+  }
+}
+
+// canvas --------------------------------------------------------------------------------------
+
+void Renderer::drawCanvases(const World& world) {
+  std::vector<canvas::Dropdown*> open;
+  canvas::InputField* focusedInput = nullptr;
+  if (auto* d = canvas::EventDispatcher::current())
+    if (auto* f = d->focused()) focusedInput = f->getComponent<canvas::InputField>();
+
+  canvas::walkCanvases(world, [&](const canvas::CanvasElement& e) {
+    SceneObject& o = *e.object;
+    setClip(e.clip);
+    const canvas::Rect& rect = e.screenRect;
+
+    for (auto* image : o.getComponents<canvas::Image>()) {
+      if (!image->isActiveAndEnabled()) continue;
+      Color tint = image->color;
+      for (auto* s : o.getComponents<canvas::Selectable>()) {
+        if (s->targetGraphic.get() != image) continue;
+        if (!s->isInteractable()) tint = times(tint, 1, 0.5f);
+        else if (s->isPressed()) tint = times(tint, 0.8f, 1);
+      }
+      if (image->texture) {
+        if (auto* t = textures_.canvasTexture(image->texture)) copy(t, nullptr, rect, tint);
+      } else if (!image->sprite.empty()) {
+        copy(textures_.sprite(image->sprite), nullptr, rect, tint);
+      } else {
+        fillRect(rect, tint);
+      }
+    }
+
+    if (auto* bar = o.getComponent<canvas::Scrollbar>(); bar && bar->isActiveAndEnabled()) {
+      const bool vertical = bar->direction == canvas::ScrollbarDirection::BottomToTop ||
+                            bar->direction == canvas::ScrollbarDirection::TopToBottom;
+      const bool reversed = bar->direction == canvas::ScrollbarDirection::TopToBottom ||
+                            bar->direction == canvas::ScrollbarDirection::RightToLeft;
+      const float length = vertical ? rect.height() : rect.width();
+      const float handle = std::max(length * bar->size(), 4.0f);
+      float start = (length - handle) * (reversed ? 1 - bar->value() : bar->value());
+      canvas::Rect h = rect;
+      if (vertical) {
+        h.min.y = rect.min.y + start;
+        h.max.y = h.min.y + handle;
+      } else {
+        h.min.x = rect.min.x + start;
+        h.max.x = h.min.x + handle;
+      }
+      Color c{0.35f, 0.35f, 0.4f, 1};
+      if (auto* g = bar->targetGraphic.get(); g && g->object().getComponent<canvas::Scrollbar>() != bar) c = g->color;
+      fillRect(h, bar->isPressed() ? times(c, 0.8f, 1) : c);
+    }
+
+    if (auto* toggle = o.getComponent<canvas::Toggle>(); toggle && toggle->isActiveAndEnabled() && !toggle->checkmark && toggle->isOn()) {
+      const float inset = std::min(rect.width(), rect.height()) * 0.2f;
+      fillRect({{rect.min.x + inset, rect.min.y + inset}, {rect.max.x - inset, rect.max.y - inset}}, {0.2f, 0.6f, 0.25f, 1});
+    }
+
+    for (auto* text : o.getComponents<canvas::Text>()) {
+      if (!text->isActiveAndEnabled()) continue;
+      auto space = canvas::elementSpace(o);
+      const float unitScale = space ? std::fabs(space->toScreen.scale.y) : 1.0f;
+      const SDL_FRect caret = drawText(*text, rect, unitScale, 1.0f);
+      if (focusedInput && focusedInput->textComponent.get() == text && focusedInput->isInteractable() &&
+          std::fmod(time_, 1.0) < 0.5) {
+        SDL_Color c = sdlColor(text->color);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_FRect bar{caret.x, caret.y, std::max(1.0f, unitScale * 2), caret.h};
+        SDL_RenderFillRectF(renderer_, &bar);
+      }
+    }
+
+    if (auto* dropdown = o.getComponent<canvas::Dropdown>(); dropdown && dropdown->isActiveAndEnabled() && dropdown->isExpanded())
+      open.push_back(dropdown);
+  });
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  for (auto* dropdown : open) {
+    const canvas::Text* caption = dropdown->captionText.get();
+    const Color textColor = caption ? caption->color : Color{0.1f, 0.1f, 0.1f, 1};
+    const int options = int(dropdown->options().size());
+    for (int i = 0; i < options; ++i) {
+      auto r = dropdown->choiceRect(i);
+      if (!r) continue;
+      fillRect(*r, i == dropdown->value() ? Color{0.78f, 0.88f, 1, 1} : Color{1, 1, 1, 1});
+      fillRect({r->min, {r->max.x, r->min.y + 1}}, {0.6f, 0.6f, 0.65f, 1});
+      drawLabel(dropdown->options()[i], *r, pixelSize(r->height() * 0.5f), textColor, false);
+    }
+  }
+}
+
+const Renderer::CachedText& Renderer::renderedText(const std::string& text, int pixelSize, bool bold, bool italic, Color color) {
+  const SDL_Color c = sdlColor(color);
+  std::string key = text;
+  key += '\x1f';
+  key += std::to_string(pixelSize) + (bold ? "b" : "") + (italic ? "i" : "") + "#" + std::to_string(c.r) + "," +
+         std::to_string(c.g) + "," + std::to_string(c.b);
+  auto& entry = texts_[key];
+  entry.lastUsed = frame_;
+  if (entry.texture) return entry;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts_.font(pixelSize, bold, italic), text.c_str(), {c.r, c.g, c.b, 255});
+  if (!surface) return entry;
+  entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  entry.width = surface->w;
+  entry.height = surface->h;
+  SDL_FreeSurface(surface);
+  if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  return entry;
+}
+
+void Renderer::dropUnusedTexts() {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      SDL_DestroyTexture(it->second.texture);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Renderer::drawLabel(const std::string& text, const canvas::Rect& rect, int size, Color color, bool centred) {
+  if (text.empty()) return;
+  const CachedText& t = renderedText(text, size, false, false, color);
+  if (!t.texture) return;
+  const SDL_FRect box = toSdl(rect);
+  const float inset = centred ? 0 : std::min(8.0f, box.w * 0.1f);
+  SDL_FRect dst{centred ? box.x + (box.w - t.width) / 2 : box.x + inset, box.y + (box.h - t.height) / 2, float(t.width), float(t.height)};
+  SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t.texture, channel(color.a));
+  SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+}
+
+SDL_FRect Renderer::drawText(const canvas::Text& text, const canvas::Rect& rect, float unitScale, float alpha) {
+  struct Piece {
+    int run;
+    std::string text;
+    int width;
+  };
+  struct Line {
+    std::vector<Piece> pieces;
+    int width = 0;
+    int ascent = 0;
+    int height = 0;
+  };
+  const std::vector<canvas::TextRun> runs =
+      text.richText ? text.runs() : std::vector<canvas::TextRun>{{text.text, text.color, false, false, text.fontSize}};
+  auto runFont = [&](const canvas::TextRun& r) {
+    return fonts_.font(pixelSize((r.fontSize > 0 ? r.fontSize : text.fontSize) * unitScale), r.bold, r.italic);
+  };
+
+  const float maxWidth = rect.width();
+  std::vector<Line> lines(1);
+  auto account = [&](Line& line, TTF_Font* font) {
+    line.ascent = std::max(line.ascent, TTF_FontAscent(font));
+    line.height = std::max(line.height, TTF_FontLineSkip(font));
+  };
+  for (int i = 0; i < int(runs.size()); ++i) {
+    TTF_Font* font = runFont(runs[i]);
+    for (const std::string& word : words(runs[i].text)) {
+      if (word == "\n") {
+        account(lines.back(), font);
+        lines.emplace_back();
+        continue;
+      }
+      int w = 0, h = 0;
+      TTF_SizeUTF8(font, word.c_str(), &w, &h);
+      if (!lines.back().pieces.empty() && lines.back().width + w > maxWidth) lines.emplace_back();
+      Line& line = lines.back();
+      line.pieces.push_back({i, word, w});
+      line.width += w;
+      account(line, font);
+    }
+  }
+  TTF_Font* baseFont = fonts_.font(pixelSize(text.fontSize * unitScale));
+  for (Line& line : lines)
+    if (line.height == 0) account(line, baseFont);
+
+  int total = 0;
+  for (const Line& line : lines) total += line.height;
+  const SDL_FRect box = toSdl(rect);
+  const int column = int(text.alignment) % 3;  // left, centre, right
+  const int row = int(text.alignment) / 3;     // upper, middle, lower
+  float y = row == 0 ? box.y : row == 1 ? box.y + (box.h - total) / 2 : box.y + box.h - total;
+
+  SDL_FRect caret{box.x, y, 1, float(lines.front().height)};
+  for (const Line& line : lines) {
+    float x = column == 0 ? box.x : column == 1 ? box.x + (box.w - line.width) / 2 : box.x + box.w - line.width;
+    caret = {x, y, 1, float(line.height)};
+    for (size_t p = 0; p < line.pieces.size();) {
+      // Neighbouring words of one run become one texture.
+      const int run = line.pieces[p].run;
+      std::string segment;
+      int width = 0;
+      for (; p < line.pieces.size() && line.pieces[p].run == run; ++p) {
+        segment += line.pieces[p].text;
+        width += line.pieces[p].width;
+      }
+      const canvas::TextRun& r = runs[run];
+      TTF_Font* font = runFont(r);
+      const CachedText& t = renderedText(segment, pixelSize((r.fontSize > 0 ? r.fontSize : text.fontSize) * unitScale), r.bold, r.italic, r.color);
+      if (t.texture) {
+        SDL_FRect dst{x, y + line.ascent - TTF_FontAscent(font), float(t.width), float(t.height)};
+        SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t.texture, channel(r.color.a * alpha));
+        SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+      }
+      x += width;
+    }
+    caret.x = x;
+    y += line.height;
+  }
+  return caret;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,228 @@
+#include "engine/backend/sdl/WindowedApp.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include "engine/audio/Mixer.h"
+#include "engine/backend/sdl/AudioDevice.h"
+#include "engine/backend/sdl/Assets.h"
+#include "engine/backend/sdl/InputBridge.h"
+#include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/SystemServices.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/device/Device.h"
+
+namespace engine::sdl {
+
+namespace {
+
+void fail(const std::string& message) {
+  Log::error(message);
+  std::cerr << "vumplay: " << message << "\n";
+}
+
+bool initVideo() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+  std::string first = SDL_GetError();
+  for (const char* driver : {"offscreen", "dummy"}) {
+    SDL_setenv("SDL_VIDEODRIVER", driver, 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+      Log::warning("No display (" + first + "); drawing with the " + driver + " video driver");
+      return true;
+    }
+  }
+  fail("No video driver could be opened: " + first);
+  return false;
+}
+
+// SDL and its libraries for one run; shut down in reverse.
+struct SdlSession {
+  bool video = false;
+  bool ttf = false;
+  bool image = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* frame = nullptr;
+  ~SdlSession() {
+    if (frame) SDL_DestroyTexture(frame);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (image) IMG_Quit();
+    if (ttf) TTF_Quit();
+    if (video) SDL_Quit();
+  }
+};
+
+bool writePng(SDL_Renderer* renderer, SDL_Texture* frame, const std::filesystem::path& file) {
+  int w = 0, h = 0;
+  SDL_QueryTexture(frame, nullptr, nullptr, &w, &h);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return false;
+  SDL_SetRenderTarget(renderer, frame);
+  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  ok = ok && IMG_SavePNG(surface, file.c_str()) == 0;
+  if (!ok) fail("Could not write the screenshot " + file.string() + ": " + SDL_GetError());
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> takeWindowArguments(std::vector<std::string>& args, WindowOptions& options) {
+  std::vector<std::string> rest;
+  WindowOptions parsed = options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a != "--screenshot" && a != "--after") {
+      rest.push_back(a);
+      continue;
+    }
+    if (i + 1 >= args.size()) return a + " needs a value";
+    const std::string& value = args[++i];
+    if (a == "--screenshot") {
+      if (value.empty()) return "--screenshot needs a file name";
+      parsed.screenshotFile = value;
+    } else {
+      double seconds = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds < 0)
+        return "--after needs a number of seconds, not \"" + value + "\"";
+      parsed.screenshotAfter = seconds;
+    }
+  }
+  options = parsed;
+  args = std::move(rest);
+  return std::nullopt;
+}
+
+int runWindowed(World& world, const WindowOptions& options) {
+  const Vec2 frameSize = options.referenceResolution;
+  if (!(frameSize.x >= 1 && frameSize.y >= 1)) {
+    fail("The reference resolution must be at least one pixel each way");
+    return 1;
+  }
+  SdlSession sdl;
+  if (!(sdl.video = initVideo())) return 1;
+  if (!(sdl.ttf = TTF_Init() == 0)) {
+    fail(std::string("The font library did not start: ") + TTF_GetError());
+    return 1;
+  }
+  sdl.image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+  if (!sdl.image) {
+    fail(std::string("The picture library did not start: ") + IMG_GetError());
+    return 1;
+  }
+
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.windowWidth),
+                                std::max(1, options.windowHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!sdl.window) {
+    fail(std::string("Could not open the window: ") + SDL_GetError());
+    return 1;
+  }
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (sdl.renderer) {
+    sdl.frame = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, int(frameSize.x), int(frameSize.y));
+  }
+  if (!sdl.renderer || !sdl.frame) {
+    fail(std::string("Could not make a renderer: ") + SDL_GetError());
+    return 1;
+  }
+  Camera::setScreenSize({float(int(frameSize.x)), float(int(frameSize.y))});
+
+  std::unique_ptr<FontLibrary> fonts;
+  std::unique_ptr<Renderer> renderer;
+  try {
+    fonts = std::make_unique<FontLibrary>();
+    renderer = std::make_unique<Renderer>(sdl.renderer, *fonts);
+  } catch (const MissingAsset& e) {
+    fail(e.what());
+    return 2;
+  }
+  renderer->clearColor = options.clearColor;
+
+  std::shared_ptr<AudioDevice> audio;
+  if (options.sound) {
+    audio = std::make_shared<AudioDevice>();
+    if (audio->open(Mixer::kOutputRate)) Mixer::of(world).setSink(audio);
+    else audio.reset();
+  }
+  applyPreferredLocale();
+  if (options.openAddresses) {
+    device::Device::setSystemOpener(openAddressWithSdl);
+    device::Device::setOpenMode(device::OpenMode::System);
+  }
+  SDL_StartTextInput();
+
+  int result = 0;
+  bool done = false;
+  bool screenshotTaken = false;
+  InputBridge input;
+  Letterbox box = Letterbox::fit(frameSize, options.windowWidth, options.windowHeight);
+
+  const int hook = world.addFrameHook(FramePhase::Render, [&] {
+    SDL_SetRenderTarget(sdl.renderer, sdl.frame);
+    renderer->drawFrame(world);
+    if (options.screenshotFile && !screenshotTaken && world.time().time() + 1e-9 >= options.screenshotAfter) {
+      screenshotTaken = true;
+      if (!writePng(sdl.renderer, sdl.frame, *options.screenshotFile)) result = 1;
+      done = true;
+    }
+    SDL_SetRenderTarget(sdl.renderer, nullptr);
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl.renderer);
+    SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &box.destination);
+    SDL_RenderPresent(sdl.renderer);
+  });
+
+  RealClock clock;
+  clock.tick();
+  try {
+    while (!done && !world.hasQuit()) {
+      const int fps = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : options.frameRate;
+      clock.pace(fps);
+      int ow = 0, oh = 0;
+      SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
+      box = Letterbox::fit(frameSize, ow, oh);
+      // Mouse and finger positions come in window coordinates, which differ from the output's
+      // pixels on high-density screens.
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(sdl.window, &ww, &wh);
+      Letterbox inputBox = Letterbox::fit(frameSize, ww, wh);
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) done = true;
+        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MINIMIZED) world.pause(true);
+        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED && world.isPaused()) world.pause(false);
+        else input.handle(event, inputBox, world);
+      }
+      if (done) break;
+      const double dt = std::clamp(clock.tick(), 0.0, 0.25);
+      world.step(dt > 0 ? dt : 1.0 / std::max(1, fps));
+    }
+  } catch (const MissingAsset& e) {
+    fail(e.what());
+    result = 2;
+  }
+
+  world.removeFrameHook(hook);
+  SDL_StopTextInput();
+  if (options.openAddresses) device::Device::setSystemOpener({});
+  if (!world.hasQuit()) world.quit();
+  if (audio) Mixer::of(world).setSink(std::make_shared<HeadlessSink>());
+  return result;
+}
+
+}  // namespace engine::sdl
