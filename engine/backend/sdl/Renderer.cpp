@@ -179,8 +179,9 @@ void Renderer::drawWidgets(const World& world, const Camera& camera) {
       if (it == atlas.regions.end())
         throw MissingAsset("Sprite " + sprite->spriteName() + " is not in the sprite table of atlas " + sprite->atlas()->name());
       texture = atlas.texture;
-      uv = {float(it->second.x) / atlas.width, float(it->second.y) / atlas.height, float(it->second.w) / atlas.width,
-            float(it->second.h) / atlas.height};
+      // Half a texel in from the region's edges, so filtering never picks up a neighbour.
+      const SDL_Rect& r = it->second;
+      uv = {(r.x + 0.5f) / atlas.width, (r.y + 0.5f) / atlas.height, (r.w - 1.0f) / atlas.width, (r.h - 1.0f) / atlas.height};
     } else if (auto* tw = dynamic_cast<TextureWidget*>(w)) {
       if (!tw->texture()) continue;
       texture = textures_.texture(tw->texture()->name);

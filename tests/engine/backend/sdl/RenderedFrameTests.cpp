@@ -1,0 +1,227 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/anim/MeshHolder.h"
+#include "engine/anim/ParticleEmitter.h"
+#include "engine/backend/sdl/WindowedApp.h"
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/Dropdown.h"
+#include "engine/canvas/RectTransform.h"
+#include "engine/canvas/Text.h"
+#include "engine/core/Camera.h"
+#include "engine/storage/Storage.h"
+#include "engine/widgets/SpriteWidget.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WorldFixture.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::canvas;
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// Whether any video driver (the system's, offscreen or dummy) can be opened here.
+bool videoAvailable() {
+  static const bool available = [] {
+    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen", "dummy"}) {
+      if (driver) SDL_setenv("SDL_VIDEODRIVER", driver, 1);
+      if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        SDL_Quit();
+        if (driver) SDL_setenv("SDL_VIDEODRIVER", "", 1);
+        return true;
+      }
+    }
+    return false;
+  }();
+  return available;
+}
+
+// A 320x180 frame: world units are pixels through an orthographic camera centred on the frame.
+class RenderedFrame : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    if (!videoAvailable()) GTEST_SKIP() << "No video driver at all can be opened (system, offscreen, dummy); nothing can be drawn";
+    storage::Resources::setRoot(resources.path());
+    auto& cam = world().create("Camera");
+    cam.transform().setLocalPosition({0, 0, -10});
+    auto& c = cam.addComponent<Camera>();
+    c.isMain = true;
+    c.orthographicSize = 90;
+    canvasObject = &world().create("Canvas");
+    canvasObject->addComponent<Canvas>().setReferenceResolution({320, 180});
+  }
+  void TearDown() override {
+    storage::Resources::useDefaultRoot();
+    if (surface) SDL_FreeSurface(surface);
+  }
+
+  SceneObject& element(const char* name, Rect r) {
+    auto& o = world().create(name, canvasObject);
+    o.addComponent<RectTransform>().place({0, 0}, {0, 0}, r.min, r.max, {0, 0});
+    return o;
+  }
+
+  // Runs the world in a window until the frame after `after` seconds is written, and reads it.
+  int render(const std::string& name, double after = 0.05) {
+    sdl::WindowOptions options;
+    options.referenceResolution = {320, 180};
+    options.windowWidth = 640;  // letter-boxed: the frame fills 640x360 of the window
+    options.windowHeight = 480;
+    options.sound = false;
+    options.screenshotFile = std::filesystem::path(VUM_SDL_SCREENSHOTS) / (name + ".png");
+    options.screenshotAfter = after;
+    std::filesystem::remove(*options.screenshotFile);
+    const int rc = sdl::runWindowed(world(), options);
+    if (rc == 0) {
+      SDL_Surface* loaded = IMG_Load(options.screenshotFile->c_str());
+      if (loaded) {
+        surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+      }
+    }
+    return rc;
+  }
+
+  // x from the left, y from the top, as a person reads the PNG.
+  Rgba at(int x, int y) const {
+    const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+
+  testing_support::TempFolder resources;
+  SceneObject* canvasObject = nullptr;
+  SDL_Surface* surface = nullptr;
+};
+
+::testing::AssertionResult near(Rgba got, Rgba want, int tolerance) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << got.r << "," << got.g << "," << got.b << ") is not within " << tolerance
+                                       << " of (" << want.r << "," << want.g << "," << want.b << ")";
+}
+
+void writePicture(const std::filesystem::path& file, int w, int h, const std::vector<std::pair<SDL_Rect, SDL_Color>>& fills) {
+  std::filesystem::create_directories(file.parent_path());
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  for (auto& [r, c] : fills) SDL_FillRect(s, &r, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+  ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0);
+  SDL_FreeSurface(s);
+}
+
+TEST_F(RenderedFrame, SceneContentIsDrawnWhereItBelongs) {
+  // Canvas: a red image, half covered by a half-transparent blue one.
+  element("Red", {{10, 10}, {60, 60}}).addComponent<Image>().color = {1, 0, 0, 1};
+  element("Veil", {{35, 10}, {60, 60}}).addComponent<Image>().color = {0, 0, 1, 0.5f};
+
+  // A quad mesh from blue (left) to green (right) at world x 40..80, y -80..-40.
+  auto mesh = std::make_shared<Mesh>("quad");
+  mesh->setPositions({{40, -80, 0}, {80, -80, 0}, {80, -40, 0}, {40, -40, 0}});
+  mesh->setColors({{0, 0, 1, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}});
+  mesh->setUv({{0, 0}, {1.5f, 0}, {1, 1}, {0, -0.5f}});  // outside 0..1 is clamped, not refused
+  mesh->setTriangles({0, 1, 2, 0, 2, 3});
+  world().create("Plane").addComponent<MeshHolder>(mesh);
+
+  // A sprite of a packaged atlas: "B" is the cyan right half of an 8x4 picture.
+  writePicture(resources / "Atlases/Shapes.png", 8, 4, {{{0, 0, 4, 4}, {255, 0, 255, 255}}, {{4, 0, 4, 4}, {0, 255, 255, 255}}});
+  storage::writeFileAtomic(resources / "Atlases/Shapes.txt", "# name x y w h\nA 0 0 4 4\nB 4 0 4 4\n");
+  auto atlas = std::make_shared<Atlas>("Shapes", 8, 4);
+  atlas->addSprite("A", 4, 4);
+  atlas->addSprite("B", 4, 4);
+  auto& figure = world().create("Figure");
+  figure.transform().setLocalPosition({100, 40, 0});
+  auto& sprite = figure.addComponent<SpriteWidget>();
+  sprite.setAtlas(atlas);
+  sprite.setSpriteName("B");
+  sprite.setSize(30, 30);
+
+  // One still yellow particle at world (-100, 40), 10 units wide.
+  auto& sparks = world().create("Sparks");
+  sparks.transform().setLocalPosition({-100, 40, 0});
+  auto& emitter = sparks.addComponent<ParticleEmitter>();
+  emitter.setEmissionEnabled(false);
+  emitter.setStartSpeed(0);
+  emitter.setLifetime(100);
+  emitter.setStartSize(10);
+  emitter.setStartColor({1, 1, 0, 1});
+  emitter.emit(1);
+
+  // An open dropdown: its list hangs below it, the selected row tinted.
+  auto& choice = element("Choice", {{100, 100}, {180, 120}});
+  choice.addComponent<Image>().color = {0.5f, 0.5f, 0.5f, 1};
+  auto& dropdown = choice.addComponent<Dropdown>();
+  dropdown.setOptions({"one", "two"});
+  dropdown.expand();
+
+  ASSERT_EQ(render("scene"), 0);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->w, 320);
+  ASSERT_EQ(surface->h, 180);
+
+  EXPECT_TRUE(near(at(20, 145), {255, 0, 0, 255}, 3)) << "red image";
+  EXPECT_TRUE(near(at(50, 145), {128, 0, 127, 255}, 3)) << "blue at half alpha over red";
+  EXPECT_TRUE(near(at(5, 145), {0, 0, 0, 255}, 3)) << "background left of the images";
+
+  EXPECT_TRUE(near(at(220, 150), {0, 128, 128, 255}, 8)) << "mesh centre blends its vertex colours";
+  Rgba left = at(202, 150), right = at(237, 150);
+  EXPECT_GT(left.b, 200);
+  EXPECT_LT(left.g, 60);
+  EXPECT_GT(right.g, 200);
+  EXPECT_LT(right.b, 60);
+  EXPECT_TRUE(near(at(195, 150), {0, 0, 0, 255}, 3)) << "nothing left of the mesh";
+
+  EXPECT_TRUE(near(at(260, 50), {0, 255, 255, 255}, 3)) << "atlas sprite B";
+  EXPECT_TRUE(near(at(250, 60), {0, 255, 255, 255}, 3));
+  EXPECT_TRUE(near(at(280, 50), {0, 0, 0, 255}, 3)) << "outside the 30x30 sprite";
+
+  EXPECT_TRUE(near(at(60, 50), {255, 255, 0, 255}, 3)) << "particle";
+  EXPECT_TRUE(near(at(70, 50), {0, 0, 0, 255}, 3)) << "outside the particle";
+
+  EXPECT_TRUE(near(at(175, 70), {128, 128, 128, 255}, 3)) << "dropdown control";
+  EXPECT_TRUE(near(at(175, 90), {199, 224, 255, 255}, 3)) << "selected row of the open list";
+  EXPECT_TRUE(near(at(175, 110), {255, 255, 255, 255}, 3)) << "second row of the open list";
+}
+
+TEST_F(RenderedFrame, TextRunsKeepTheirMarkupColours) {
+  auto& label = element("Label", {{10, 100}, {310, 175}});
+  auto& text = label.addComponent<Text>();
+  text.fontSize = 32;
+  text.color = {1, 1, 1, 1};
+  text.text = "<color=#00FF00>GGG</color>WWW";
+
+  ASSERT_EQ(render("text"), 0);
+  ASSERT_NE(surface, nullptr);
+  int greenMin = 1000, greenMax = -1, whiteMin = 1000, inkOutside = 0;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) {
+      Rgba p = at(x, y);
+      const bool inBox = x >= 10 && x < 310 && y >= 5 && y < 80;
+      if (!inBox) {
+        inkOutside += (p.r + p.g + p.b) > 30;
+        continue;
+      }
+      if (p.g > 200 && p.r < 60 && p.b < 60) greenMin = std::min(greenMin, x), greenMax = std::max(greenMax, x);
+      if (p.r > 200 && p.g > 200 && p.b > 200) whiteMin = std::min(whiteMin, x);
+    }
+  EXPECT_EQ(inkOutside, 0) << "text drawn outside its rectangle";
+  ASSERT_GE(greenMax, 0) << "no green text";
+  ASSERT_LT(whiteMin, 1000) << "no white text";
+  EXPECT_LT(greenMin, 25) << "the text starts at the left edge of its rectangle";
+  EXPECT_LT(greenMax, whiteMin) << "the green run comes before the white one";
+}
+
+TEST_F(RenderedFrame, MissingPackagedPictureStopsNamingIt) {
+  element("Broken", {{10, 10}, {60, 60}}).addComponent<Image>().sprite = "NoSuchSprite";
+  EXPECT_EQ(render("missing"), 2);
+  EXPECT_TRUE(log().contains(LogLevel::Error, "Sprites/NoSuchSprite"));
+  EXPECT_TRUE(world().hasQuit());
+}
+
+}  // namespace
