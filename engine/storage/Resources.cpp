@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <system_error>
 
 #include "engine/core/StaticState.h"
@@ -44,6 +45,42 @@ std::optional<std::filesystem::path> insideRoot(std::string_view text) {
   return p;
 }
 
+// The files of one folder by stem (the smallest name first), read again when the folder changes.
+// Packaged folders are looked up many times (a language table checks 205 codes), and a scan per
+// look-up would dominate.
+struct FolderIndex {
+  std::filesystem::file_time_type stamp;
+  std::map<std::string, std::filesystem::path> byStem;
+};
+
+std::map<std::string, FolderIndex>& indexes() {
+  static std::map<std::string, FolderIndex> m;
+  return m;
+}
+
+const bool indexResetRegistered = [] {
+  StaticState::registerReset([] { indexes().clear(); });
+  return true;
+}();
+
+const FolderIndex* folderIndex(const std::filesystem::path& folder) {
+  std::error_code ec;
+  auto stamp = std::filesystem::last_write_time(folder, ec);
+  if (ec) return nullptr;
+  auto& all = indexes();
+  auto it = all.find(folder.string());
+  if (it != all.end() && it->second.stamp == stamp) return &it->second;
+  FolderIndex index{stamp, {}};
+  for (auto dir = std::filesystem::directory_iterator(folder, ec); !ec && dir != std::filesystem::directory_iterator();
+       dir.increment(ec)) {
+    const auto& p = dir->path();
+    if (!p.has_extension() || !dir->is_regular_file(ec)) continue;
+    auto [slot, added] = index.byStem.emplace(p.stem().string(), p);
+    if (!added && p < slot->second) slot->second = p;
+  }
+  return &(all[folder.string()] = std::move(index));
+}
+
 }  // namespace
 
 std::filesystem::path Resources::root() {
@@ -62,16 +99,12 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view pathWith
   std::error_code ec;
   if (std::filesystem::is_regular_file(exact, ec)) return exact;
 
-  std::filesystem::path folder = exact.parent_path();
-  std::string stem = exact.filename().string();
-  std::vector<std::filesystem::path> matches;
-  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    const auto& p = it->path();
-    if (p.stem() == stem && p.has_extension() && it->is_regular_file(ec)) matches.push_back(p);
-  }
-  if (matches.empty()) return std::nullopt;
-  return *std::min_element(matches.begin(), matches.end());
+  (void)indexResetRegistered;
+  const FolderIndex* index = folderIndex(exact.parent_path());
+  if (!index) return std::nullopt;
+  auto found = index->byStem.find(exact.filename().string());
+  if (found == index->byStem.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<std::string> Resources::loadText(std::string_view pathWithoutExtension) {
