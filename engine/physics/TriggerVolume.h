@@ -12,9 +12,10 @@ namespace engine {
 // per-frame steps and before the frame tasks, it compares the colliders overlapping its box with
 // those of the previous check and reports the ones that entered and the ones that left, in
 // hierarchy order. Boxes overlap when their world-space bounds do (a turned box counts with the
-// upright box around it; touching counts). Colliders on its own object are not counted. A collider that is destroyed or
-// switched off while inside drops out without a report; switching the volume off forgets what
-// was inside, so colliders still there enter again when it comes back.
+// upright box around it; touching counts). Colliders on its own object are not counted. A
+// collider that is destroyed or switched off while inside drops out without a report; switching
+// the volume off forgets what was inside, so colliders still there enter again when it comes
+// back.
 class TriggerVolume : public Component {
  public:
   Event<BoxCollider&> entered;
