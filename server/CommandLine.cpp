@@ -107,6 +107,8 @@ int serve(const Options& o, std::ostream& err) {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // A client that goes away in the middle of a reply must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
   Running r = open(config);
   PlatformHttpServer server(*r.service, config);
   server.start();

@@ -41,6 +41,7 @@ PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerCon
   api_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   api_->set_payload_max_length(config_.maxBodyBytes);
   api_->set_keep_alive_max_count(1000);
+  api_->set_tcp_nodelay(true);
   api_->set_read_timeout(30, 0);
   api_->set_write_timeout(30, 0);
 

@@ -325,17 +325,60 @@ sqlite3_stmt* SqliteStorage::statement(const char* sql) {
 }
 
 void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& work) {
-  std::lock_guard lock(mutex_);
-  exec("BEGIN IMMEDIATE");
+  Pending mine{&work, nullptr, false};
+  std::unique_lock lock(mutex_);
+  waiting_.push_back(&mine);
+  while (!mine.done) {
+    if (committing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    // No commit is running: this thread commits everything that is waiting, its own work included.
+    committing_ = true;
+    std::vector<Pending*> batch;
+    batch.swap(waiting_);
+    lock.unlock();
+    commitTogether(batch);
+    lock.lock();
+    for (auto* p : batch) p->done = true;
+    committing_ = false;
+    committed_.notify_all();
+  }
+  if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void SqliteStorage::commitTogether(std::vector<Pending*>& batch) {
   try {
-    SqliteTransaction tx(*this);
-    work(tx);
+    exec("BEGIN IMMEDIATE");
+  } catch (...) {
+    for (auto* p : batch) p->error = std::current_exception();
+    return;
+  }
+  SqliteTransaction tx(*this);
+  for (auto* p : batch) {
+    try {
+      exec("SAVEPOINT request");
+      try {
+        (*p->work)(tx);
+        exec("RELEASE request");
+      } catch (...) {
+        p->error = std::current_exception();
+        exec("ROLLBACK TO request");
+        exec("RELEASE request");
+      }
+    } catch (...) {
+      if (!p->error) p->error = std::current_exception();
+    }
+  }
+  try {
     exec("COMMIT");
   } catch (...) {
+    auto error = std::current_exception();
     char* ignored = nullptr;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &ignored);
     sqlite3_free(ignored);
-    throw;
+    for (auto* p : batch)
+      if (!p->error) p->error = error;
   }
 }
 

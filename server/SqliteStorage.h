@@ -3,19 +3,25 @@
 #include "server/Storage.h"
 
 #include <filesystem>
+#include <condition_variable>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vum::server {
 
-// SQLite in WAL mode. One connection serves every request thread: transactions run one at a
-// time under a mutex, which is what SQLite does with writers anyway, without its busy-waiting.
-// Every statement is prepared once with placeholders and bound; no value enters SQL text.
+// SQLite in WAL mode. One connection serves every request thread. SQLite runs one writer at a
+// time anyway, and a durable commit costs a disk sync, so requests that arrive while a commit
+// is under way are committed together: each request's work runs in a savepoint of its own (all
+// or nothing for that request, whatever the others do) inside one database transaction, and
+// every request returns only after that transaction is on disk. Every statement is prepared
+// once with placeholders and bound; no value enters SQL text.
 class SqliteStorage : public Storage {
  public:
   // fullSync: every commit reaches the disk before the reply (survives a power loss);
@@ -33,9 +39,19 @@ class SqliteStorage : public Storage {
   sqlite3* db() { return db_; }
 
  private:
+  struct Pending {
+    const std::function<void(StorageTransaction&)>* work;
+    std::exception_ptr error;
+    bool done = false;
+  };
+  void commitTogether(std::vector<Pending*>& batch);
+
   sqlite3* db_ = nullptr;
+  std::map<const char*, sqlite3_stmt*> statements_;  // used only by the committing thread
   std::mutex mutex_;
-  std::map<const char*, sqlite3_stmt*> statements_;
+  std::condition_variable committed_;
+  std::vector<Pending*> waiting_;
+  bool committing_ = false;
 };
 
 }  // namespace vum::server
