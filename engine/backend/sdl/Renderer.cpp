@@ -75,7 +75,7 @@ Renderer::~Renderer() {
 
 void Renderer::drawFrame(const World& world) {
   ++frame_;
-  time_ = world.time().realtimeSinceStartup();
+  time_ = world.time().time();
   screenHeight_ = Camera::screenSize().y;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer_, nullptr);

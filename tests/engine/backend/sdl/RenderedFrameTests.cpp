@@ -11,6 +11,10 @@
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/Dropdown.h"
+#include "engine/canvas/EventDispatcher.h"
+#include "engine/canvas/InputField.h"
+#include "engine/canvas/Scrollbar.h"
+#include "engine/canvas/Toggle.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
 #include "engine/core/Camera.h"
@@ -160,6 +164,16 @@ TEST_F(RenderedFrame, SceneContentIsDrawnWhereItBelongs) {
   dropdown.setOptions({"one", "two"});
   dropdown.expand();
 
+  // A scrollbar at the top with half the track as handle, and a toggle that is on.
+  auto& bar = element("Bar", {{300, 80}, {310, 160}});
+  bar.addComponent<Image>().color = {0.2f, 0.2f, 0.2f, 1};
+  auto& scrollbar = bar.addComponent<Scrollbar>();
+  scrollbar.setSize(0.5f);
+  scrollbar.setValue(1);
+  auto& check = element("Check", {{130, 10}, {160, 40}});
+  check.addComponent<Image>();
+  check.addComponent<Toggle>().setIsOn(true);
+
   ASSERT_EQ(render("scene"), 0);
   ASSERT_NE(surface, nullptr);
   ASSERT_EQ(surface->w, 320);
@@ -183,6 +197,11 @@ TEST_F(RenderedFrame, SceneContentIsDrawnWhereItBelongs) {
 
   EXPECT_TRUE(near(at(60, 50), {255, 255, 0, 255}, 3)) << "particle";
   EXPECT_TRUE(near(at(70, 50), {0, 0, 0, 255}, 3)) << "outside the particle";
+
+  EXPECT_TRUE(near(at(305, 30), {89, 89, 102, 255}, 3)) << "scrollbar handle at the top";
+  EXPECT_TRUE(near(at(305, 90), {51, 51, 51, 255}, 3)) << "scrollbar track below the handle";
+  EXPECT_TRUE(near(at(145, 155), {51, 153, 64, 255}, 3)) << "toggle mark";
+  EXPECT_TRUE(near(at(132, 142), {255, 255, 255, 255}, 3)) << "toggle box around the mark";
 
   EXPECT_TRUE(near(at(175, 70), {128, 128, 128, 255}, 3)) << "dropdown control";
   EXPECT_TRUE(near(at(175, 90), {199, 224, 255, 255}, 3)) << "selected row of the open list";
@@ -215,6 +234,39 @@ TEST_F(RenderedFrame, TextRunsKeepTheirMarkupColours) {
   ASSERT_LT(whiteMin, 1000) << "no white text";
   EXPECT_LT(greenMin, 25) << "the text starts at the left edge of its rectangle";
   EXPECT_LT(greenMax, whiteMin) << "the green run comes before the white one";
+}
+
+TEST_F(RenderedFrame, FocusedPasswordFieldShowsMaskAndCaret) {
+  auto& es = world().create("EventSystem");
+  auto& dispatcher = es.addComponent<EventDispatcher>();
+  auto& box = element("Password", {{10, 100}, {200, 140}});
+  box.addComponent<Image>().color = {0, 0, 0, 1};
+  auto& field = box.addComponent<InputField>();
+  field.contentType = InputContentType::Password;
+  auto& label = world().create("Text", &box);
+  label.addComponent<RectTransform>().place({0, 0}, {1, 1}, {}, {});
+  auto& text = label.addComponent<Text>();
+  text.fontSize = 30;
+  text.alignment = TextAlignment::MiddleLeft;
+  field.textComponent = &text;
+  field.setText("abc");
+  dispatcher.setFocus(&box);
+  ASSERT_EQ(text.text, "***");
+
+  ASSERT_EQ(render("password"), 0);
+  ASSERT_NE(surface, nullptr);
+  // The frame rectangle of the field is x 10..200, y 40..80 from the top. Asterisks sit in the
+  // upper part of the line; the caret is a bar over the whole line, right of them.
+  int inkRight = -1, caret = -1;
+  for (int x = 10; x < 200; ++x) {
+    int bright = 0;
+    for (int y = 40; y < 80; ++y) bright += at(x, y).r > 128;
+    if (bright > 0 && bright < 20) inkRight = x;
+    if (bright >= 25 && caret < 0) caret = x;
+  }
+  ASSERT_GT(inkRight, 10) << "no mask characters drawn";
+  ASSERT_GT(caret, 0) << "no caret drawn";
+  EXPECT_GT(caret, inkRight - 4) << "the caret stands after the text";
 }
 
 TEST_F(RenderedFrame, MissingPackagedPictureStopsNamingIt) {
