@@ -69,6 +69,15 @@ TEST_F(SequencerSceneTest, ResetReturnsEveryShapeCountingDown) {
   EXPECT_TRUE(log().lines().empty());
 }
 
+TEST_F(SequencerSceneTest, ResetGetsPastAShapeDestroyedOnTheTimeline) {
+  auto& a = onTimeline("a", -300);
+  auto& b = onTimeline("b", 0);
+  world().destroyImmediate(a.object());
+  manager->Reset();
+  EXPECT_TRUE(manager->playList.empty());
+  EXPECT_TRUE(b.inSidebar);
+}
+
 TEST_F(SequencerSceneTest, PlayheadSweepsTheTimelineInTenSecondsAndPlayToggles) {
   frame();
   manager->Play();

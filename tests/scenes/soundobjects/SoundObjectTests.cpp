@@ -167,6 +167,16 @@ TEST_F(SoundObjectTest, RecordTaskWithoutOrchestralSoundEndsWithTheLine) {
   EXPECT_EQ(log().count("SoundObjecr.RecordCoroutine"), 2u);
 }
 
+TEST_F(SoundObjectTest, RecordTaskWithAPlayerWithoutDefaultStateEndsWithTheLine) {
+  auto& so = soundObject("Figure", {0, 0, 0});
+  world().create("Body", &so.object()).addComponent<AnimationPlayer>();
+  frame();
+  so.Record();
+  EXPECT_TRUE(log().contains("este no tiene sonido"));
+  EXPECT_FALSE(so.recording);
+  EXPECT_EQ(world().runningTaskCount(), 0u);
+}
+
 TEST_F(SoundObjectTest, GetRmsIsTwiceTheRootMeanSquareOfTheLatestOutput) {
   auto& so = soundObject("Figure", {0, 0, 0}, 2.0);
   auto& sine = *so.object().getComponent<SoundEmitter>();
