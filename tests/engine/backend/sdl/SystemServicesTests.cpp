@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/audio/Mixer.h"
+#include "engine/backend/sdl/AudioDevice.h"
+#include "engine/backend/sdl/SystemServices.h"
+#include "engine/backend/sdl/WindowedApp.h"
+#include "engine/device/Device.h"
+#include "tests/support/WorldFixture.h"
+
+namespace {
+
+using namespace engine;
+
+// Sets environment variables for one test and puts the old values back.
+class EnvironmentScope {
+ public:
+  void set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~EnvironmentScope() {
+    for (auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+using SystemServices = testing_support::WorldTest;
+
+TEST_F(SystemServices, PreferredLocaleSetsTheDeviceCultureWhenSdlReportsOne) {
+  EnvironmentScope env;
+  env.set("LC_ALL", nullptr);
+  env.set("LC_MESSAGES", nullptr);
+  env.set("LANGUAGE", nullptr);
+  env.set("LANG", "es_MX.UTF-8");
+  ASSERT_EQ(sdl::preferredLocale(), std::optional<std::string>("es_MX"));
+  EXPECT_TRUE(sdl::applyPreferredLocale());
+  EXPECT_EQ(device::Device::cultureName(), "es-MX");
+
+  // C.UTF-8 gives no preferred locale: the device keeps what it had.
+  env.set("LANG", "C.UTF-8");
+  EXPECT_EQ(sdl::preferredLocale(), std::nullopt);
+  EXPECT_FALSE(sdl::applyPreferredLocale());
+  EXPECT_EQ(device::Device::cultureName(), "es-MX");
+}
+
+TEST_F(SystemServices, SystemOpenerTakesAddressesInSystemMode) {
+  std::vector<std::string> opened;
+  device::Device::setSystemOpener([&](const std::string& a) {
+    opened.push_back(a);
+    return false;
+  });
+  device::Device::setOpenMode(device::OpenMode::Record);
+  EXPECT_TRUE(device::Device::openAddress("https://example.org/a"));
+  EXPECT_TRUE(opened.empty()) << "Record mode only records";
+  device::Device::setOpenMode(device::OpenMode::System);
+  EXPECT_FALSE(device::Device::openAddress("https://example.org/b")) << "the opener's failure is the caller's answer";
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/b"});
+  EXPECT_EQ(device::Device::openedAddresses().size(), 2u);
+}
+
+TEST_F(SystemServices, AudioFallsBackToTheDummyDriverAndQueuesMixerBlocks) {
+  EnvironmentScope env;
+  env.set("SDL_AUDIODRIVER", "no-such-driver");
+  auto device = std::make_shared<sdl::AudioDevice>();
+  ASSERT_TRUE(device->open(Mixer::kOutputRate)) << device->error();
+  EXPECT_EQ(device->driver(), "dummy");
+  EXPECT_TRUE(log().contains(LogLevel::Warning, "dummy audio driver"));
+
+  Mixer::of(world()).setSink(device);
+  world().step(0.1);
+  EXPECT_GT(device->queuedBytes(), 0u) << "the frame's block is queued from the main loop";
+
+  // A queue beyond the bound is dropped before the next block goes on.
+  device->maxQueuedSeconds = 0.01;
+  std::vector<float> block(2 * 4410, 0.0f);
+  device->write(block.data(), 4410, Mixer::kOutputRate);
+  device->write(block.data(), 4410, Mixer::kOutputRate);
+  EXPECT_LE(device->queuedBytes(), 4410u * 2 * sizeof(float));
+  Mixer::of(world()).setSink(std::make_shared<HeadlessSink>());
+  device->close();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+TEST(WindowArguments, ScreenshotAndDelayAreTakenOut) {
+  std::vector<std::string> args{"--fast", "--screenshot", "out/shot.png", "--after", "2.5", "--debug"};
+  sdl::WindowOptions options;
+  ASSERT_EQ(sdl::takeWindowArguments(args, options), std::nullopt);
+  EXPECT_EQ(args, (std::vector<std::string>{"--fast", "--debug"}));
+  EXPECT_EQ(options.screenshotFile, std::filesystem::path("out/shot.png"));
+  EXPECT_DOUBLE_EQ(options.screenshotAfter, 2.5);
+
+  const std::vector<std::vector<std::string>> bad{
+      {"--after", "soon"}, {"--after", "-1"}, {"--after", "nan"}, {"--after", "2s"}, {"--screenshot"}, {"--screenshot", ""}};
+  for (const auto& b : bad) {
+    std::vector<std::string> copy = b;
+    sdl::WindowOptions untouched;
+    EXPECT_NE(sdl::takeWindowArguments(copy, untouched), std::nullopt) << b[0] << " " << (b.size() > 1 ? b[1] : "");
+    EXPECT_EQ(copy, b);
+    EXPECT_FALSE(untouched.screenshotFile.has_value());
+  }
+}
+
+}  // namespace
