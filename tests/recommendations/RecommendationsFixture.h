@@ -92,6 +92,7 @@ class RecommendationsTest : protected Folders, public testing_support::WorldTest
       g.name = &world().create("Name", &o).addComponent<engine::canvas::Text>();
       g.image = &world().create("Image", &o).addComponent<engine::canvas::Image>();
       g.button = &world().create("Button", &o).addComponent<engine::canvas::Button>();
+      o.setActive(false);
       online->game.push_back(g);
       offline->game.push_back(offlineSlot("Offline" + std::to_string(i), slots));
     }
