@@ -12,6 +12,7 @@
 #include "platform/VumComunications.h"
 #include "platform/VumEndpoints.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/server/BlackHole.h"
 #include "tests/support/server/TestCertificates.h"
 #include "tests/support/server/TestServer.h"
 
@@ -235,6 +236,30 @@ TEST_F(ComunicationsTest, ProbeHasNoWatchdog) {
   int64_t before = world().time().timeNanoseconds();
   EXPECT_EQ(check(false), "ok");
   EXPECT_GT(world().time().timeNanoseconds() - before, int64_t(6e9));
+}
+
+TEST_F(ComunicationsTest, BlackHoledNetworkEndsTheProbeInTheNoConnectionCallback) {
+  // The HTTP layer's own limits end the probe, which has no watchdog; shortened here from 10 s
+  // to connect and 30 s in all.
+  struct Case {
+    const char* name;
+    double connect;
+    double total;
+    bool siteHangs;
+  };
+  for (Case c : {Case{"connection never answered", 0.3, 30, false}, Case{"site never answers", 10, 0.3, true}}) {
+    SCOPED_TRACE(c.name);
+    testing_support::BlackHole hole;
+    site.reply("/", c.siteHangs ? ScriptedReply::never() : ScriptedReply{200, "home", "text/html"});
+    auto config = PlatformConfig::current();
+    config.siteURL = c.siteHangs ? site.origin() : "http://127.0.0.1:" + std::to_string(hole.port());
+    PlatformConfig::setCurrent(config);
+    auto limits = engine::net::HttpClient::settings();
+    limits.connectTimeoutSeconds = c.connect;
+    limits.totalTimeoutSeconds = c.total;
+    engine::net::HttpClient::configure(limits);
+    EXPECT_EQ(check(), "none");
+  }
 }
 
 TEST_F(ComunicationsTest, ProbeWritesItsLinesWhenThePlatformDebugs) {

@@ -7,12 +7,14 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/server/BlackHole.h"
 #include "tests/support/server/TestCertificates.h"
 #include "tests/support/server/TestServer.h"
 
 using engine::net::Form;
 using engine::net::HttpClient;
 using engine::net::HttpRequest;
+using testing_support::BlackHole;
 using testing_support::ScriptedReply;
 using testing_support::TestCertificates;
 using testing_support::TestServer;
@@ -145,6 +147,15 @@ TEST_F(HttpRequestTest, WholeRequestLimitEndsARequestTheServerNeverAnswers) {
   EXPECT_TRUE(request->failed());
   EXPECT_NE(request->error()->find("imeout"), std::string::npos) << *request->error();
   EXPECT_TRUE(request->text().empty());
+}
+
+TEST_F(HttpRequestTest, ConnectLimitEndsAConnectionThatIsNeverAnswered) {
+  HttpClient::configure({.caFile = "", .connectTimeoutSeconds = 0.3, .totalTimeoutSeconds = 30});
+  BlackHole hole;
+  auto request = HttpRequest::get("http://127.0.0.1:" + std::to_string(hole.port()) + "/");
+  ASSERT_TRUE(finish(request, 10));
+  EXPECT_TRUE(request->failed());
+  EXPECT_NE(request->error()->find("imeout"), std::string::npos) << *request->error();
 }
 
 TEST_F(HttpRequestTest, DefaultLimitsAreTenSecondsToConnectAndThirtyForTheWholeRequest) {
