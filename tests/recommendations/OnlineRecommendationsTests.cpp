@@ -9,7 +9,7 @@ using engine::device::PlatformKind;
 
 constexpr const char* RECOMMENDATIONS = "/wsmobile/v1/game/recomendations";
 
-class OnlineRecommendations : public RecommendationsTest {
+class OnlineRecommendations : public RecommendationsWorld {
  protected:
   // A reply listing apps "App 0" ... with links "store://app/N" and pictures "/pic/N.png".
   std::string reply(int apps) const { return R"({"s":700,"m":"ok","list_recom":[)" + entries(apps) + "]}"; }

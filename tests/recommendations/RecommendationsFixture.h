@@ -52,9 +52,9 @@ struct Folders {
 // the slots object carrying three online slots, three offline slots and the single-app slot. The
 // server API is a loopback HTTPS server, the pictures come from a plain HTTP server, and the
 // emulated device lists the app manifests of a temporary folder.
-class RecommendationsTest : protected Folders, public testing_support::WorldTest {
+class RecommendationsWorld : protected Folders, public testing_support::WorldTest {
  protected:
-  RecommendationsTest() {
+  RecommendationsWorld() {
     engine::storage::DataFolder::setPath(data.path());
     Device::setOpenMode(engine::device::OpenMode::Record);
     AndroidEmulation::setAppsFolder(apps.path());

@@ -10,7 +10,7 @@ using Qerto::Framework::Managers::VumSaveCache;
 constexpr const char* TROPHIES = "/wsmobile/v1/game/trophies";
 constexpr const char* RECOMMENDATIONS = "/wsmobile/v1/game/recomendations";
 
-class Trophies : public RecommendationsTest {
+class Trophies : public RecommendationsWorld {
  protected:
   void knownPlayer() { VumApp::SetPlayerData(std::make_shared<VumApp::PlayerData>("42", "Ann")); }
   static std::vector<VumApp::GameSessionData> storedSessions() {
