@@ -155,7 +155,7 @@ TEST_F(OnlineRecommendations, AvailableFollowsTheDownloadThatFinishedLast) {
     images.clearRequests();
     online->available = !c.available;
     online->GetRecommendations(record(c.pictures));
-    ASSERT_TRUE(runFast([&] { return images.requestCount() >= 3 - (c.pictures[1] ? 0u : 1u); }));
+    ASSERT_TRUE(runUntil([&] { return images.requestCount() >= 3 - (c.pictures[1] ? 0u : 1u); }));
     runFor(0.6);
     EXPECT_EQ(online->available, c.available);
   }
