@@ -61,8 +61,9 @@ void buildScene(World& world) {
   world.create("Plane").addComponent<MeshHolder>(mesh);
 
   auto atlas = std::make_shared<Atlas>("Bench", 64, 64);
-  atlas->addSprite("a", 32, 32);
-  atlas->addSprite("b", 32, 32);
+  atlas->addSprite("a", 32, 32, 0, 0);
+  atlas->addSprite("b", 32, 32, 32, 0);
+  atlas->setTexture(std::make_shared<Texture>(Texture{"Bench", 64, 64, "Atlases/Bench.png"}));
   for (int i = 0; i < 40; ++i) {
     auto& o = world.create("Figure" + std::to_string(i));
     o.transform().setLocalPosition({-600.0f + (i % 10) * 120, -200.0f + (i / 10) * 120, 0});
@@ -120,7 +121,6 @@ void renderedFrame(benchmark::State& state) {
   SDL_FillRect(picture, nullptr, SDL_MapRGBA(picture->format, 40, 200, 90, 255));
   IMG_SavePNG(picture, (resources / "Atlases/Bench.png").c_str());
   SDL_FreeSurface(picture);
-  storage::writeFileAtomic(resources / "Atlases/Bench.txt", "a 0 0 32 32\nb 32 0 32 32\n");
   storage::Resources::setRoot(resources);
 
   SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);

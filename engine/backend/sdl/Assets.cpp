@@ -4,8 +4,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <fstream>
-#include <sstream>
-#include <vector>
 
 #include "engine/storage/Storage.h"
 
@@ -86,71 +84,42 @@ TTF_Font* FontLibrary::font(int pixelSize, bool bold, bool italic) {
 }
 
 TextureLibrary::~TextureLibrary() {
-  for (auto& [k, t] : pictures_) SDL_DestroyTexture(t);
-  for (auto& [k, a] : atlases_) SDL_DestroyTexture(a.texture);
+  for (auto& [k, p] : pictures_) SDL_DestroyTexture(p.texture);
   for (auto& [k, u] : uploaded_) SDL_DestroyTexture(u.texture);
 }
 
-SDL_Texture* TextureLibrary::loadPicture(const std::string& resourcePath, int* width, int* height) {
+SDL_Surface* loadPackagedSurface(const std::string& resourcePath) {
   auto file = storage::Resources::locate(resourcePath);
   if (!file) throw MissingAsset("Packaged picture " + resourcePath + " not found under " + storage::Resources::root().string());
   SDL_Surface* surface = IMG_Load(file->c_str());
   if (!surface) throw MissingAsset("Packaged picture " + file->string() + " could not be read: " + IMG_GetError());
+  return surface;
+}
+
+SDL_Texture* TextureLibrary::loadPicture(const std::string& resourcePath, int* width, int* height) {
+  SDL_Surface* surface = loadPackagedSurface(resourcePath);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   if (width) *width = surface->w;
   if (height) *height = surface->h;
   SDL_FreeSurface(surface);
-  if (!texture) throw MissingAsset("Packaged picture " + file->string() + " could not be uploaded: " + SDL_GetError());
+  if (!texture) throw MissingAsset("Packaged picture " + resourcePath + " could not be uploaded: " + SDL_GetError());
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return texture;
 }
 
-SDL_Texture* TextureLibrary::sprite(const std::string& name) {
-  const std::string path = "Sprites/" + name;
-  if (auto it = pictures_.find(path); it != pictures_.end()) return it->second;
-  return pictures_[path] = loadPicture(path);
-}
-
-SDL_Texture* TextureLibrary::texture(const std::string& name) {
-  const std::string path = "Textures/" + name;
-  if (auto it = pictures_.find(path); it != pictures_.end()) return it->second;
-  return pictures_[path] = loadPicture(path);
-}
-
-const LoadedAtlas& TextureLibrary::atlas(const std::string& name) {
-  if (auto it = atlases_.find(name); it != atlases_.end()) return it->second;
-  const std::string tablePath = "Atlases/" + name + ".txt";
-  auto table = storage::Resources::loadText(tablePath);
-  if (!table) throw MissingAsset("Sprite table " + tablePath + " of atlas " + name + " not found under " + storage::Resources::root().string());
-  LoadedAtlas atlas;
-  std::istringstream lines(*table);
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
-    std::istringstream words(line);
-    std::vector<std::string> parts;
-    for (std::string w; words >> w;) parts.push_back(w);
-    SDL_Rect r{};
-    bool ok = parts.size() >= 5;
-    try {
-      if (ok) {
-        const size_t n = parts.size();
-        r = {std::stoi(parts[n - 4]), std::stoi(parts[n - 3]), std::stoi(parts[n - 2]), std::stoi(parts[n - 1])};
-      }
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (!ok) throw MissingAsset("Sprite table " + tablePath + " line " + std::to_string(number) + " is not \"name x y width height\"");
-    std::string spriteName = parts[0];
-    for (size_t i = 1; i + 4 < parts.size(); ++i) spriteName += " " + parts[i];
-    atlas.regions[spriteName] = r;
+SDL_Texture* TextureLibrary::picture(const std::string& resourcePath, int* width, int* height) {
+  auto it = pictures_.find(resourcePath);
+  if (it == pictures_.end()) {
+    Picture p;
+    p.texture = loadPicture(resourcePath, &p.width, &p.height);
+    it = pictures_.emplace(resourcePath, p).first;
   }
-  atlas.texture = loadPicture("Atlases/" + name + ".png", &atlas.width, &atlas.height);
-  return atlases_[name] = std::move(atlas);
+  if (width) *width = it->second.width;
+  if (height) *height = it->second.height;
+  return it->second.texture;
 }
+
+SDL_Texture* TextureLibrary::sprite(const std::string& name) { return picture("Sprites/" + name); }
 
 SDL_Texture* TextureLibrary::canvasTexture(const std::shared_ptr<const canvas::Texture>& pixels) {
   if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||

@@ -25,6 +25,10 @@ class MissingAsset : public std::runtime_error {
 // first, then looked up in the package's file list. Throws MissingAsset when neither knows it.
 std::filesystem::path findFontFile(const std::string& fileName = "DejaVuSans.ttf");
 
+// The pixels of a packaged picture ("Textures/hand", found as Resources finds files); the caller
+// frees the surface. Throws MissingAsset naming the path when it is missing or unreadable.
+SDL_Surface* loadPackagedSurface(const std::string& resourcePath);
+
 // Opened fonts of one face by pixel size and style. Bold uses the face's bold file when the
 // package has one, otherwise the font library's emboldening; italic is always slanted by it.
 class FontLibrary {
@@ -44,25 +48,11 @@ class FontLibrary {
   std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
 };
 
-// Where a sprite lies in its atlas picture, in pixels from the picture's top-left corner.
-struct AtlasRegion {
-  SDL_Rect rect{};
-};
-
-// A packaged atlas: the picture "Atlases/<name>.png" and its sprite table "Atlases/<name>.txt",
-// one sprite a line: "<sprite name> <x> <y> <width> <height>" (pixels from the top-left corner;
-// the name may hold spaces, blank lines and lines starting with '#' are skipped).
-struct LoadedAtlas {
-  SDL_Texture* texture = nullptr;
-  int width = 0;
-  int height = 0;
-  std::map<std::string, SDL_Rect> regions;
-};
-
 // Textures of one renderer, made on first use and kept for its lifetime:
 //   canvas image sprites     packaged picture "Sprites/<sprite name>" (PNG)
-//   toolkit atlases          see LoadedAtlas
-//   toolkit texture widgets  packaged picture "Textures/<texture name>" (PNG)
+//   toolkit atlases          the page their Texture's path names, with the sprites' places
+//                            from the Atlas
+//   toolkit textures         the packaged picture their path names, else "Textures/<name>"
 //   canvas textures          the pixels an Image holds, uploaded again when the Texture object
 //                            changes identity
 // A packaged picture that is missing or unreadable throws MissingAsset naming its path.
@@ -74,20 +64,24 @@ class TextureLibrary {
   TextureLibrary& operator=(const TextureLibrary&) = delete;
 
   SDL_Texture* sprite(const std::string& name);
-  const LoadedAtlas& atlas(const std::string& name);
-  SDL_Texture* texture(const std::string& name);
+  // A packaged picture by resource path, with its size.
+  SDL_Texture* picture(const std::string& resourcePath, int* width = nullptr, int* height = nullptr);
   SDL_Texture* canvasTexture(const std::shared_ptr<const canvas::Texture>& pixels);
 
  private:
   SDL_Texture* loadPicture(const std::string& resourcePath, int* width = nullptr, int* height = nullptr);
 
+  struct Picture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+  };
   struct Uploaded {
     std::weak_ptr<const canvas::Texture> source;
     SDL_Texture* texture = nullptr;
   };
   SDL_Renderer* renderer_;
-  std::map<std::string, SDL_Texture*> pictures_;
-  std::map<std::string, LoadedAtlas> atlases_;
+  std::map<std::string, Picture> pictures_;
   std::map<const canvas::Texture*, Uploaded> uploaded_;
 };
 

@@ -14,8 +14,10 @@
 #include "engine/canvas/Text.h"
 #include "engine/canvas/Toggle.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Input.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/widgets/Cursor.h"
 #include "engine/widgets/LabelWidget.h"
 #include "engine/widgets/SpriteWidget.h"
 #include "engine/widgets/TextureWidget.h"
@@ -40,6 +42,8 @@ Camera* widgetCamera(const World& world) {
       if (auto* c = ec->camera()) return c;
   return mainCamera(world);
 }
+
+std::string picturePath(const Texture& t) { return t.path.empty() ? "Textures/" + t.name : t.path; }
 
 int pixelSize(float units) { return std::clamp(int(std::lround(units)), 1, 400); }
 
@@ -87,6 +91,7 @@ void Renderer::drawFrame(const World& world) {
   if (auto* camera = mainCamera(world)) drawParticles(world, *camera);
   drawCanvases(world);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  drawSoftwareCursor();
   dropUnusedTexts();
 }
 
@@ -173,18 +178,20 @@ void Renderer::drawWidgets(const World& world, const Camera& camera) {
     SDL_Texture* texture = nullptr;
     SDL_FRect uv{0, 0, 1, 1};
     if (auto* sprite = dynamic_cast<SpriteWidget*>(w)) {
-      if (!sprite->atlas() || !sprite->sprite()) continue;
-      const LoadedAtlas& atlas = textures_.atlas(sprite->atlas()->name());
-      auto it = atlas.regions.find(sprite->spriteName());
-      if (it == atlas.regions.end())
-        throw MissingAsset("Sprite " + sprite->spriteName() + " is not in the sprite table of atlas " + sprite->atlas()->name());
-      texture = atlas.texture;
+      const AtlasSprite* place = sprite->sprite();
+      if (!sprite->atlas() || !place) continue;
+      const Atlas& atlas = *sprite->atlas();
+      const SDL_Rect r{place->x, place->y, place->width, place->height};
+      int pageW = 0, pageH = 0;
+      if (!atlas.texture() || atlas.texture()->path.empty())
+        throw MissingAsset("Atlas " + atlas.name() + " names no packaged page picture to draw its sprites from");
+      texture = textures_.picture(atlas.texture()->path, &pageW, &pageH);
+      if (pageW <= 0 || pageH <= 0) continue;
       // Half a texel in from the region's edges, so filtering never picks up a neighbour.
-      const SDL_Rect& r = it->second;
-      uv = {(r.x + 0.5f) / atlas.width, (r.y + 0.5f) / atlas.height, (r.w - 1.0f) / atlas.width, (r.h - 1.0f) / atlas.height};
+      uv = {(r.x + 0.5f) / pageW, (r.y + 0.5f) / pageH, (r.w - 1.0f) / pageW, (r.h - 1.0f) / pageH};
     } else if (auto* tw = dynamic_cast<TextureWidget*>(w)) {
       if (!tw->texture()) continue;
-      texture = textures_.texture(tw->texture()->name);
+      texture = textures_.picture(picturePath(*tw->texture()));
     } else if (auto* label = dynamic_cast<LabelWidget*>(w)) {
       const float top = std::min({corner[0].y, corner[1].y, corner[2].y, corner[3].y});
       const float bottom = std::max({corner[0].y, corner[1].y, corner[2].y, corner[3].y});
@@ -233,6 +240,18 @@ void Renderer::drawParticles(const World& world, const Camera& camera) {
     if (!indices.empty())
       SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
   }
+}
+
+void Renderer::drawSoftwareCursor() {
+  const Cursor::State& cursor = Cursor::current();
+  if (cursor.mode != CursorMode::ForceSoftware || !cursor.image) return;
+  int w = 0, h = 0;
+  SDL_Texture* texture = textures_.picture(picturePath(*cursor.image), &w, &h);
+  const Vec2 mouse = Input::mousePosition();
+  SDL_FRect dst{mouse.x - cursor.hotspot.x, screenHeight_ - mouse.y - cursor.hotspot.y, float(w), float(h)};
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
 }
 
 // canvas --------------------------------------------------------------------------------------

@@ -32,6 +32,9 @@ namespace engine::sdl {
 //   4. canvases by sorting order, each element in tree order (images, texts with their markup,
 //      the caret of the focused input field, toggles, scrollbar handles), then the lists of
 //      open dropdowns over everything
+//   5. the cursor image at the mouse when the Cursor asks for a software cursor (the picture
+//      its texture's path names, else "Textures/<name>"; the hotspot in pixels from the
+//      picture's top-left corner)
 //
 // Meshes are drawn with their vertex colours and texture coordinates (clamped to 0..1, which is
 // all the geometry renderer accepts). Throws MissingAsset for a sprite, atlas or texture that
@@ -60,6 +63,7 @@ class Renderer {
   void drawWidgets(const World& world, const Camera& camera);
   void drawParticles(const World& world, const Camera& camera);
   void drawCanvases(const World& world);
+  void drawSoftwareCursor();
   // Lays out and draws a text's runs in a screen rectangle, wrapping at spaces; returns where a
   // caret after the last character goes, in the renderer's coordinates.
   SDL_FRect drawText(const canvas::Text& text, const canvas::Rect& rect, float unitScale, float alpha);

@@ -16,6 +16,7 @@
 #include "engine/backend/sdl/InputBridge.h"
 #include "engine/backend/sdl/Renderer.h"
 #include "engine/backend/sdl/SystemServices.h"
+#include "engine/backend/sdl/WindowCursor.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -170,6 +171,7 @@ int runWindowed(World& world, const WindowOptions& options) {
   bool done = false;
   bool screenshotTaken = false;
   InputBridge input;
+  WindowCursor cursor;
   Letterbox box = Letterbox::fit(frameSize, options.windowWidth, options.windowHeight);
 
   const int hook = world.addFrameHook(FramePhase::Render, [&] {
@@ -209,6 +211,7 @@ int runWindowed(World& world, const WindowOptions& options) {
         else input.handle(event, inputBox, world);
       }
       if (done) break;
+      cursor.update();
       const double dt = std::clamp(clock.tick(), 0.0, 0.25);
       world.step(dt > 0 ? dt : 1.0 / std::max(1, fps));
     }

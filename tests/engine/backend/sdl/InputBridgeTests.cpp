@@ -17,7 +17,7 @@ using namespace engine::canvas;
 using engine::sdl::InputBridge;
 using engine::sdl::Letterbox;
 
-TEST(Letterbox, FitsTheFrameAndMapsWindowPointsToTheScreen) {
+TEST(SdlLetterbox, FitsTheFrameAndMapsWindowPointsToTheScreen) {
   struct Case {
     int windowW, windowH;
     SDL_Rect destination;
@@ -46,7 +46,7 @@ TEST(Letterbox, FitsTheFrameAndMapsWindowPointsToTheScreen) {
   }
 }
 
-TEST(InputBridgeKeys, SdlKeysMapToEngineKeys) {
+TEST(SdlInputBridgeKeys, SdlKeysMapToEngineKeys) {
   const std::pair<SDL_Keycode, std::optional<Key>> cases[] = {
       {SDLK_ESCAPE, Key::Escape},       {SDLK_AC_BACK, Key::Back},   {SDLK_RETURN, Key::Return},
       {SDLK_KP_ENTER, Key::Return},     {SDLK_BACKSPACE, Key::Backspace}, {SDLK_UP, Key::UpArrow},
@@ -57,9 +57,9 @@ TEST(InputBridgeKeys, SdlKeysMapToEngineKeys) {
 
 // A 320x180 frame in a 640x480 window: window y 60..420 is the frame, two window pixels per
 // frame pixel.
-class InputBridgeTest : public testing_support::WorldTest {
+class SdlInputBridge : public testing_support::WorldTest {
  protected:
-  InputBridgeTest() {
+  SdlInputBridge() {
     Camera::setScreenSize({320, 180});
     auto& es = world().create("EventSystem");
     dispatcher = &es.addComponent<EventDispatcher>();
@@ -123,7 +123,7 @@ class InputBridgeTest : public testing_support::WorldTest {
   int clicks = 0;
 };
 
-TEST_F(InputBridgeTest, MouseClickReachesInputAndTheCanvas) {
+TEST_F(SdlInputBridge, MouseClickReachesInputAndTheCanvas) {
   send(mouseButton(true, 100, 240));
   frame();
   EXPECT_TRUE(Input::getMouseButtonDown(0));
@@ -144,7 +144,7 @@ TEST_F(InputBridgeTest, MouseClickReachesInputAndTheCanvas) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(InputBridgeTest, TouchesGetSmallFingerIdsAndTapTheCanvas) {
+TEST_F(SdlInputBridge, TouchesGetSmallFingerIdsAndTapTheCanvas) {
   send(finger(SDL_FINGERDOWN, 7001, 0.25f, 0.5f));  // window (160, 240): frame (80, 90)
   send(finger(SDL_FINGERDOWN, 9002, 0.75f, 0.5f));
   frame();
@@ -165,7 +165,7 @@ TEST_F(InputBridgeTest, TouchesGetSmallFingerIdsAndTapTheCanvas) {
   EXPECT_TRUE(sawNewFinger);
 }
 
-TEST_F(InputBridgeTest, TypedTextAndKeysReachTheFocusedFieldOnce) {
+TEST_F(SdlInputBridge, TypedTextAndKeysReachTheFocusedFieldOnce) {
   for (bool withModule : {false, true}) {
     SCOPED_TRACE(withModule ? "with a pointer input module" : "without one");
     if (withModule) dispatcher->object().addComponent<PointerInputModule>();

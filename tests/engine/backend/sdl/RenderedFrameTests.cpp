@@ -19,7 +19,10 @@
 #include "engine/canvas/Text.h"
 #include "engine/core/Camera.h"
 #include "engine/storage/Storage.h"
+#include "engine/core/Input.h"
+#include "engine/widgets/Cursor.h"
 #include "engine/widgets/SpriteWidget.h"
+#include "engine/widgets/TextureWidget.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorldFixture.h"
 
@@ -49,7 +52,7 @@ bool videoAvailable() {
 }
 
 // A 320x180 frame: world units are pixels through an orthographic camera centred on the frame.
-class RenderedFrame : public testing_support::WorldTest {
+class SdlRenderedFrame : public testing_support::WorldTest {
  protected:
   void SetUp() override {
     if (!videoAvailable()) GTEST_SKIP() << "No video driver at all can be opened (system, offscreen, dummy); nothing can be drawn";
@@ -120,7 +123,7 @@ void writePicture(const std::filesystem::path& file, int w, int h, const std::ve
   SDL_FreeSurface(s);
 }
 
-TEST_F(RenderedFrame, SceneContentIsDrawnWhereItBelongs) {
+TEST_F(SdlRenderedFrame, SceneContentIsDrawnWhereItBelongs) {
   // Canvas: a red image, half covered by a half-transparent blue one.
   element("Red", {{10, 10}, {60, 60}}).addComponent<Image>().color = {1, 0, 0, 1};
   element("Veil", {{35, 10}, {60, 60}}).addComponent<Image>().color = {0, 0, 1, 0.5f};
@@ -133,18 +136,26 @@ TEST_F(RenderedFrame, SceneContentIsDrawnWhereItBelongs) {
   mesh->setTriangles({0, 1, 2, 0, 2, 3});
   world().create("Plane").addComponent<MeshHolder>(mesh);
 
-  // A sprite of a packaged atlas: "B" is the cyan right half of an 8x4 picture.
+  // A sprite of a packaged atlas page: "B" is the cyan right half of an 8x4 picture.
   writePicture(resources / "Atlases/Shapes.png", 8, 4, {{{0, 0, 4, 4}, {255, 0, 255, 255}}, {{4, 0, 4, 4}, {0, 255, 255, 255}}});
-  storage::writeFileAtomic(resources / "Atlases/Shapes.txt", "# name x y w h\nA 0 0 4 4\nB 4 0 4 4\n");
   auto atlas = std::make_shared<Atlas>("Shapes", 8, 4);
-  atlas->addSprite("A", 4, 4);
-  atlas->addSprite("B", 4, 4);
+  atlas->addSprite("A", 4, 4, 0, 0);
+  atlas->addSprite("B", 4, 4, 4, 0);
+  atlas->setTexture(std::make_shared<engine::Texture>(engine::Texture{"Shapes", 8, 4, "Atlases/Shapes.png"}));
   auto& figure = world().create("Figure");
   figure.transform().setLocalPosition({100, 40, 0});
   auto& sprite = figure.addComponent<SpriteWidget>();
   sprite.setAtlas(atlas);
   sprite.setSpriteName("B");
   sprite.setSize(30, 30);
+
+  // A texture widget showing the packaged orange picture "Textures/Photo" at world (-40, 60).
+  writePicture(resources / "Textures/Photo.png", 2, 2, {{{0, 0, 2, 2}, {255, 128, 0, 255}}});
+  auto& photo = world().create("Photo");
+  photo.transform().setLocalPosition({-40, 60, 0});
+  auto& photoWidget = photo.addComponent<TextureWidget>();
+  photoWidget.setTexture(std::make_shared<engine::Texture>(engine::Texture{"Photo", 2, 2, "Textures/Photo"}));
+  photoWidget.setSize(20, 20);
 
   // One still yellow particle at world (-100, 40), 10 units wide.
   auto& sparks = world().create("Sparks");
@@ -195,6 +206,8 @@ TEST_F(RenderedFrame, SceneContentIsDrawnWhereItBelongs) {
   EXPECT_TRUE(near(at(250, 60), {0, 255, 255, 255}, 3));
   EXPECT_TRUE(near(at(280, 50), {0, 0, 0, 255}, 3)) << "outside the 30x30 sprite";
 
+  EXPECT_TRUE(near(at(120, 30), {255, 128, 0, 255}, 3)) << "texture widget";
+  EXPECT_TRUE(near(at(133, 30), {0, 0, 0, 255}, 3)) << "outside the texture widget";
   EXPECT_TRUE(near(at(60, 50), {255, 255, 0, 255}, 3)) << "particle";
   EXPECT_TRUE(near(at(70, 50), {0, 0, 0, 255}, 3)) << "outside the particle";
 
@@ -208,7 +221,7 @@ TEST_F(RenderedFrame, SceneContentIsDrawnWhereItBelongs) {
   EXPECT_TRUE(near(at(175, 110), {255, 255, 255, 255}, 3)) << "second row of the open list";
 }
 
-TEST_F(RenderedFrame, TextRunsKeepTheirMarkupColours) {
+TEST_F(SdlRenderedFrame, TextRunsKeepTheirMarkupColours) {
   auto& label = element("Label", {{10, 100}, {310, 175}});
   auto& text = label.addComponent<Text>();
   text.fontSize = 32;
@@ -236,7 +249,7 @@ TEST_F(RenderedFrame, TextRunsKeepTheirMarkupColours) {
   EXPECT_LT(greenMax, whiteMin) << "the green run comes before the white one";
 }
 
-TEST_F(RenderedFrame, FocusedPasswordFieldShowsMaskAndCaret) {
+TEST_F(SdlRenderedFrame, FocusedPasswordFieldShowsMaskAndCaret) {
   auto& es = world().create("EventSystem");
   auto& dispatcher = es.addComponent<EventDispatcher>();
   auto& box = element("Password", {{10, 100}, {200, 140}});
@@ -269,11 +282,29 @@ TEST_F(RenderedFrame, FocusedPasswordFieldShowsMaskAndCaret) {
   EXPECT_GT(caret, inkRight - 4) << "the caret stands after the text";
 }
 
-TEST_F(RenderedFrame, MissingPackagedPictureStopsNamingIt) {
+TEST_F(SdlRenderedFrame, SoftwareCursorIsDrawnAtTheMouse) {
+  writePicture(resources / "Textures/Hand.png", 8, 8, {{{0, 0, 8, 8}, {255, 0, 255, 255}}});
+  Cursor::setCursor(std::make_shared<engine::Texture>(engine::Texture{"Hand", 8, 8, ""}), {4, 4}, CursorMode::ForceSoftware);
+  Input::queueMouseMove({100, 80});  // frame pixel (100, 100) from the top
+
+  ASSERT_EQ(render("cursor"), 0);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_TRUE(near(at(98, 98), {255, 0, 255, 255}, 3)) << "cursor picture around its hotspot";
+  EXPECT_TRUE(near(at(103, 103), {255, 0, 255, 255}, 3));
+  EXPECT_TRUE(near(at(106, 100), {0, 0, 0, 255}, 3)) << "beyond the 8x8 picture";
+}
+
+TEST_F(SdlRenderedFrame, MissingPackagedPictureStopsNamingIt) {
   element("Broken", {{10, 10}, {60, 60}}).addComponent<Image>().sprite = "NoSuchSprite";
   EXPECT_EQ(render("missing"), 2);
   EXPECT_TRUE(log().contains(LogLevel::Error, "Sprites/NoSuchSprite"));
   EXPECT_TRUE(world().hasQuit());
+}
+
+TEST_F(SdlRenderedFrame, MissingCursorPictureStopsNamingIt) {
+  Cursor::setCursor(std::make_shared<engine::Texture>(engine::Texture{"NoHand", 8, 8, ""}), {0, 0}, CursorMode::Auto);
+  EXPECT_EQ(render("missing-cursor"), 2);
+  EXPECT_TRUE(log().contains(LogLevel::Error, "Textures/NoHand"));
 }
 
 }  // namespace

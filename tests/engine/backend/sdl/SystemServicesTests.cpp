@@ -34,9 +34,9 @@ class EnvironmentScope {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-using SystemServices = testing_support::WorldTest;
+using SdlSystemServices = testing_support::WorldTest;
 
-TEST_F(SystemServices, PreferredLocaleSetsTheDeviceCultureWhenSdlReportsOne) {
+TEST_F(SdlSystemServices, PreferredLocaleSetsTheDeviceCultureWhenSdlReportsOne) {
   EnvironmentScope env;
   env.set("LC_ALL", nullptr);
   env.set("LC_MESSAGES", nullptr);
@@ -53,7 +53,7 @@ TEST_F(SystemServices, PreferredLocaleSetsTheDeviceCultureWhenSdlReportsOne) {
   EXPECT_EQ(device::Device::cultureName(), "es-MX");
 }
 
-TEST_F(SystemServices, SystemOpenerTakesAddressesInSystemMode) {
+TEST_F(SdlSystemServices, SystemOpenerTakesAddressesInSystemMode) {
   std::vector<std::string> opened;
   device::Device::setSystemOpener([&](const std::string& a) {
     opened.push_back(a);
@@ -68,7 +68,7 @@ TEST_F(SystemServices, SystemOpenerTakesAddressesInSystemMode) {
   EXPECT_EQ(device::Device::openedAddresses().size(), 2u);
 }
 
-TEST_F(SystemServices, AudioFallsBackToTheDummyDriverAndQueuesMixerBlocks) {
+TEST_F(SdlSystemServices, AudioFallsBackToTheDummyDriverAndQueuesMixerBlocks) {
   EnvironmentScope env;
   env.set("SDL_AUDIODRIVER", "no-such-driver");
   auto device = std::make_shared<sdl::AudioDevice>();
@@ -91,7 +91,7 @@ TEST_F(SystemServices, AudioFallsBackToTheDummyDriverAndQueuesMixerBlocks) {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-TEST(WindowArguments, ScreenshotAndDelayAreTakenOut) {
+TEST(SdlWindowArguments, ScreenshotAndDelayAreTakenOut) {
   std::vector<std::string> args{"--fast", "--screenshot", "out/shot.png", "--after", "2.5", "--debug"};
   sdl::WindowOptions options;
   ASSERT_EQ(sdl::takeWindowArguments(args, options), std::nullopt);
