@@ -84,6 +84,35 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
   // `debug` of the manager in the scene, read without creating one.
   static bool isDebugOn();
 
+  // account requests (accounts/VumAppAccounts.cpp): each posts one form and calls back once with
+  // the reply record, or with none when no readable reply came
+  using UserLoginDelegate = SimpleDelegate<std::optional<UserLoginData>>;
+  using UserRegistrationDelegate = SimpleDelegate<std::optional<UserRegistrationData>>;
+  using RecoverProcessBeginDelegate = SimpleDelegate<std::optional<RecoverProcessBeginData>>;
+  using RecoverProcessEndDelegate = SimpleDelegate<std::optional<RecoverProcessEndData>>;
+  using PasswordResetDelegate = SimpleDelegate<std::optional<PasswordResetData>>;
+  void UserLogin(const std::string& userName, const std::string& password, UserLoginDelegate userSessionResultDelegate);
+  void DeleteUser(const std::string& userName, const std::string& password, UserLoginDelegate userSessionResultDelegate);
+  void UserRegistration(const std::string& userName, const std::string& passwordA, const std::string& passwordB,
+                        int questionIndex, const std::string& answer, int gender, const std::string& age,
+                        bool acceptedPrivacyPolicy, UserRegistrationDelegate userRegistrationResultDelegate);
+  void PasswordResetStart(const std::string& userName, RecoverProcessBeginDelegate passwordResetStartDelegate);
+  void PasswordResetEndMethod1(const std::string& userName, int questionID, const std::string& answer,
+                               RecoverProcessEndDelegate passwordResetEndDelegate);
+  void PasswordResetEndMethod2(const std::string& userName, const std::string& answer1, const std::string& answer2,
+                               const std::string& answer3, RecoverProcessEndDelegate passwordResetEndDelegate);
+  void PasswordReset(const std::string& userID, const std::string& passwordA, const std::string& passwordB,
+                     PasswordResetDelegate passwordResetDelegate);
+
+  // catalog requests (accounts/VumAppCatalogs.cpp): the last readable reply is kept in VumCache
+  // and stands in for the server when it cannot be reached
+  using SecurityQuestionsDelegate = SimpleDelegate<std::optional<SecurityCuestionData>>;
+  using TermsDelegate = SimpleDelegate<std::optional<TermsData>>;
+  using PrivacyPolicyDelegate = SimpleDelegate<std::optional<PrivacyData>>;
+  void GetSecurityQuestions(SecurityQuestionsDelegate securityQuestionDelegate);
+  void GetTerms(TermsDelegate termsDelegate);
+  void GetPrivacyPolicy(PrivacyPolicyDelegate privacyPolicyDelegate);
+
   // recommendations, trophies and app information (recommendations/VumAppRecommendations.cpp)
   using AppInfoDelegate = SimpleDelegate<std::optional<AppData>>;
   void GetAppInfo(int appID, AppInfoDelegate getAppInfoDelegate);

@@ -1,0 +1,143 @@
+// The account operations of VumApp: log-in, deletion, registration, the two steps of password
+// recovery and the new password. Each posts one form, reads the reply into its record and calls
+// back once; the panels judge the result codes.
+#include <memory>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "framework/QertoSerialization.h"
+#include "platform/VumApp.h"
+#include "platform/VumAppPluginBridge.h"
+#include "platform/VumComunications.h"
+#include "platform/VumEndpoints.h"
+
+namespace Qerto::Framework::Managers {
+
+namespace {
+
+using Request = VumEndpoints::Request;
+template <class R>
+using ResultDelegate = Qerto::Framework::Delegates::SimpleDelegate<std::optional<R>>;
+using PlayerData = VumApp::PlayerData;
+
+// The reply text alone decides: an empty one (no answer, time-out) gives no record, one that is
+// not the record is logged and gives none. Nothing of the text goes to the log, since a reply
+// may echo what was sent.
+template <class R>
+std::optional<R> readReply(const std::string& text) {
+  try {
+    return QertoSerialization::FromJson<R>(text);
+  } catch (const engine::json::ReadError& e) {
+    engine::Log::error("Wrong string coming from the server");
+    if (VumApp::isDebugOn()) engine::Log::info(e.what());
+    return std::nullopt;
+  }
+}
+
+// Posts the form, waits for the reply, lets `handle` update the manager's state and then calls
+// back, so the caller already sees that state.
+template <class R, class Handle>
+engine::Task requestTask(Request request, ResultDelegate<R> callback, Handle handle) {
+  auto reply = VumComunications::POST(request.path, request.form);
+  co_await reply;
+  std::optional<R> result = readReply<R>(reply->text());
+  handle(result);
+  if (callback) callback(result);
+}
+
+template <class R>
+engine::Task requestTask(Request request, ResultDelegate<R> callback) {
+  return requestTask<R>(std::move(request), std::move(callback), [](const std::optional<R>&) {});
+}
+
+bool hasId(const PlayerData& player) { return !player.id.value_or("").empty(); }
+
+// The player as the client keeps it: without the password the server may have sent.
+PlayerData withoutPassword(PlayerData player) {
+  player.password = std::string();
+  return player;
+}
+
+// A successful log-in makes its player current and publishes it as the device's active session.
+void takeLoggedInPlayer(const std::optional<VumApp::UserLoginData>& reply) {
+  if (!reply || reply->s != static_cast<int>(VumApp::EUserSessionResult::Ok)) return;
+  if (!reply->player_data || !hasId(*reply->player_data)) return;
+  auto player = std::make_shared<PlayerData>(withoutPassword(*reply->player_data));
+  VumApp::SetPlayerData(player);
+  VumAppPluginBridge::SetLoggedUserInfo(QertoSerialization::ToJson(VumApp::LoggedUserData(*player, VumApp::Now())));
+}
+
+// Whether the player is the deleted account: the same id, or the same user name.
+bool isDeleted(const PlayerData& player, const std::string& deletedId, const std::string& deletedName) {
+  if (player.id.value_or("") == "0") return false;
+  if (!deletedId.empty() && player.id.value_or("") == deletedId) return true;
+  return !deletedName.empty() && player.username.value_or("") == deletedName;
+}
+
+// After a deletion the deleted account is neither the current player nor the active session.
+void forgetDeletedPlayer(const std::optional<VumApp::UserLoginData>& reply, const std::string& userName) {
+  if (!reply || reply->s != static_cast<int>(VumApp::EUserSessionResult::Ok)) return;
+  const std::string deletedId = reply->player_data ? reply->player_data->id.value_or("") : "";
+  if (isDeleted(*VumApp::playerData(), deletedId, userName)) VumApp::SetPlayerData(nullptr);
+  std::optional<std::string> stored = VumAppPluginBridge::GetLoggedUserInfo();
+  if (!stored || stored->empty()) return;
+  std::optional<VumApp::LoggedUserData> session;
+  try {
+    session = QertoSerialization::FromJson<VumApp::LoggedUserData>(*stored);
+  } catch (const engine::json::ReadError&) {
+    return;  // not a session of this platform's form: it names nobody
+  }
+  if (session && session->playerData && isDeleted(*session->playerData, deletedId, userName))
+    VumAppPluginBridge::SetLoggedUserInfo("");
+}
+
+}  // namespace
+
+void VumApp::UserLogin(const std::string& userName, const std::string& password,
+                       UserLoginDelegate userSessionResultDelegate) {
+  startTask(requestTask<UserLoginData>(VumEndpoints::UserLogin(userName, password), std::move(userSessionResultDelegate),
+                                       takeLoggedInPlayer));
+}
+
+void VumApp::DeleteUser(const std::string& userName, const std::string& password,
+                        UserLoginDelegate userSessionResultDelegate) {
+  startTask(requestTask<UserLoginData>(VumEndpoints::DeleteUser(userName, password), std::move(userSessionResultDelegate),
+                                       [userName](const std::optional<UserLoginData>& reply) {
+                                         forgetDeletedPlayer(reply, userName);
+                                       }));
+}
+
+void VumApp::UserRegistration(const std::string& userName, const std::string& passwordA, const std::string& passwordB,
+                              int questionIndex, const std::string& answer, int gender, const std::string& age,
+                              bool acceptedPrivacyPolicy, UserRegistrationDelegate userRegistrationResultDelegate) {
+  auto request = VumEndpoints::UserRegistration(userName, passwordA, passwordB, std::to_string(questionIndex), answer,
+                                                std::to_string(gender), age, acceptedPrivacyPolicy);
+  startTask(requestTask<UserRegistrationData>(std::move(request), std::move(userRegistrationResultDelegate)));
+}
+
+void VumApp::PasswordResetStart(const std::string& userName, RecoverProcessBeginDelegate passwordResetStartDelegate) {
+  startTask(requestTask<RecoverProcessBeginData>(VumEndpoints::PasswordResetStart(userName),
+                                                 std::move(passwordResetStartDelegate)));
+}
+
+void VumApp::PasswordResetEndMethod1(const std::string& userName, int questionID, const std::string& answer,
+                                     RecoverProcessEndDelegate passwordResetEndDelegate) {
+  startTask(requestTask<RecoverProcessEndData>(
+      VumEndpoints::PasswordResetEndMethod1(userName, std::to_string(questionID), answer),
+      std::move(passwordResetEndDelegate)));
+}
+
+void VumApp::PasswordResetEndMethod2(const std::string& userName, const std::string& answer1,
+                                     const std::string& answer2, const std::string& answer3,
+                                     RecoverProcessEndDelegate passwordResetEndDelegate) {
+  startTask(requestTask<RecoverProcessEndData>(
+      VumEndpoints::PasswordResetEndMethod2(userName, answer1, answer2, answer3), std::move(passwordResetEndDelegate)));
+}
+
+void VumApp::PasswordReset(const std::string& userID, const std::string& passwordA, const std::string& passwordB,
+                           PasswordResetDelegate passwordResetDelegate) {
+  startTask(requestTask<PasswordResetData>(VumEndpoints::PasswordReset(userID, passwordA, passwordB),
+                                           std::move(passwordResetDelegate)));
+}
+
+}  // namespace Qerto::Framework::Managers
