@@ -1,51 +1,26 @@
-#include <cstdio>
-#include <cstring>
+#include <iostream>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-
-namespace {
-
-void printUsage() {
-  std::puts(
-      "usage: vumplay [--headless] [--seconds S]\n"
-      "  --headless   run on the simulated clock without a window, printing the console log\n"
-      "  --seconds S  how long the headless run lasts (default 3)");
-}
-
-}  // namespace
+#include "app/App.h"
+#include "app/Layout.h"
+#include "engine/backend/sdl/WindowedApp.h"
 
 int main(int argc, char** argv) {
-  double seconds = 3;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
-      printUsage();
-      return 0;
-    } else if (a == "--seconds" && i + 1 < argc) {
-      seconds = std::stod(argv[++i]);
-    } else if (a == "--headless") {
-      // The only mode so far.
-    } else {
-      std::fprintf(stderr, "vumplay: unknown argument '%s'\n", argv[i]);
-      printUsage();
-      return 2;
-    }
-  }
-
-  engine::World world;
-  int sink = engine::Log::addSink([&](engine::LogLevel level, std::string_view text) {
-    std::printf("[%8.3f] %-7s %.*s\n", world.time().time(), engine::logLevelName(level), static_cast<int>(text.size()),
-                text.data());
-  });
-  world.registerScene(0, [](engine::World& w) { w.create("Start"); });
-  world.loadScene(0);
-  engine::Log::info("Start scene loaded");
-  world.runFor(seconds);
-  world.quit();
-  engine::Log::info("Quit after " + std::to_string(world.time().frameCount()) + " frames");
-  engine::Log::removeSink(sink);
-  return 0;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return app::runApp(std::move(args), std::cout, std::cerr,
+                     [](engine::World& world, std::vector<std::string>& rest, std::ostream& err) {
+                       engine::sdl::WindowOptions options;
+                       options.referenceResolution = app::layout::kReferenceResolution;
+                       options.clearColor = {1.0f, 0.92f, 0.70f, 1};
+                       if (auto problem = engine::sdl::takeWindowArguments(rest, options)) {
+                         err << "vumplay: " << *problem << "\n";
+                         return 2;
+                       }
+                       if (!rest.empty()) {
+                         err << "vumplay: unknown argument '" << rest.front() << "' (see --help)\n";
+                         return 2;
+                       }
+                       return engine::sdl::runWindowed(world, options);
+                     });
 }

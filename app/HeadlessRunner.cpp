@@ -1,0 +1,350 @@
+#include "app/HeadlessRunner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "app/ObjectDump.h"
+#include "engine/canvas/Dropdown.h"
+#include "engine/canvas/InputField.h"
+#include "engine/canvas/RectTransform.h"
+#include "engine/canvas/Text.h"
+#include "engine/canvas/Toggle.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetEventCamera.h"
+#include "platform/VumDebug.h"
+
+namespace app {
+
+namespace {
+
+const std::map<std::string, int>& argumentCounts() {
+  // The least number of words each command takes; -1 for "the rest of the line".
+  static const std::map<std::string, int> counts{
+      {"wait", 1},  {"frames", 1},  {"click", 1}, {"type", -2},      {"select", 2}, {"toggle", 2},
+      {"tap", 2},   {"drag", 3},    {"key", 1},   {"pause", 0},      {"resume", 0}, {"scene", 1},
+      {"quit", 0},  {"dump", 1},    {"expect-log", -1}};
+  return counts;
+}
+
+const std::map<std::string, engine::Key>& keyNames() {
+  using engine::Key;
+  static const std::map<std::string, Key> keys{
+      {"UpArrow", Key::UpArrow},     {"Up", Key::UpArrow},       {"DownArrow", Key::DownArrow}, {"Down", Key::DownArrow},
+      {"LeftArrow", Key::LeftArrow}, {"Left", Key::LeftArrow},   {"RightArrow", Key::RightArrow},
+      {"Right", Key::RightArrow},    {"Escape", Key::Escape},    {"Return", Key::Return},       {"Enter", Key::Return},
+      {"Backspace", Key::Backspace}, {"Delete", Key::Delete},    {"Tab", Key::Tab},             {"Space", Key::Space},
+      {"Home", Key::Home},           {"End", Key::End},          {"Back", Key::Back}};
+  return keys;
+}
+
+// Words of a line; a word in double quotes may hold spaces (\" inside stays a quote).
+std::vector<std::string> splitWords(const std::string& text, bool& unbalanced) {
+  std::vector<std::string> words;
+  unbalanced = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= text.size()) break;
+    std::string w;
+    if (text[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < text.size()) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+          w += '"';
+          i += 2;
+        } else if (text[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        } else {
+          w += text[i++];
+        }
+      }
+      if (!closed) unbalanced = true;
+    } else {
+      while (i < text.size() && text[i] != ' ' && text[i] != '\t') w += text[i++];
+    }
+    words.push_back(w);
+  }
+  return words;
+}
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+bool parseNumber(const std::string& text, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(text, &used);
+    return used == text.size() && std::isfinite(out);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The rest of a line after its first word (quoted or not), without quotes around it.
+std::string afterFirstWord(const std::string& rest) {
+  size_t end = 0;
+  if (!rest.empty() && rest[0] == '"') {
+    end = 1;
+    while (end < rest.size() && !(rest[end] == '"' && rest[end - 1] != '\\')) ++end;
+    ++end;
+  } else {
+    end = rest.find_first_of(" \t");
+  }
+  std::string text = end >= rest.size() ? "" : trim(rest.substr(end));
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+struct StepFailed {
+  std::string reason;
+};
+
+[[noreturn]] void fail(const std::string& reason) { throw StepFailed{reason}; }
+
+}  // namespace
+
+std::optional<ScriptError> HeadlessRunner::parse(const std::string& text, Script& script) {
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    size_t space = line.find_first_of(" \t");
+    ScriptStep s;
+    s.line = number;
+    s.command = line.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
+    auto known = argumentCounts().find(s.command);
+    const std::string where = "script line " + std::to_string(number) + ": ";
+    if (known == argumentCounts().end())
+      return ScriptError{where + "unknown script command '" + s.command + "'"};
+    bool unbalanced = false;
+    s.words = splitWords(rest, unbalanced);
+    if (unbalanced) return ScriptError{where + "a quoted word is not closed"};
+    s.rest = rest;
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"' && s.words.size() == 1) s.rest = s.words[0];
+    const int need = known->second;
+    const size_t least = static_cast<size_t>(need < 0 ? -need : need);
+    if (s.words.size() < least || (need >= 0 && s.words.size() > least))
+      return ScriptError{where + "'" + s.command + "' takes " + (need < 0 ? "at least " : "") + std::to_string(least) +
+                         " argument" + (least == 1 ? "" : "s") + ", not " + std::to_string(s.words.size())};
+    double v = 0;
+    if ((s.command == "wait" || s.command == "frames" || s.command == "scene") && !parseNumber(s.words[0], v))
+      return ScriptError{where + "'" + s.command + "' needs a number, not '" + s.words[0] + "'"};
+    if ((s.command == "tap" && (!parseNumber(s.words[0], v) || !parseNumber(s.words[1], v))) ||
+        (s.command == "drag" && (!parseNumber(s.words[1], v) || !parseNumber(s.words[2], v))) ||
+        (s.command == "select" && !parseNumber(s.words[1], v)))
+      return ScriptError{where + "'" + s.command + "' needs numbers where it has '" + rest + "'"};
+    if (s.command == "toggle" && s.words[1] != "on" && s.words[1] != "off")
+      return ScriptError{where + "'toggle' takes on or off, not '" + s.words[1] + "'"};
+    if (s.command == "key" && !keyNames().count(s.words[0]))
+      return ScriptError{where + "unknown key '" + s.words[0] + "'"};
+    script.steps.push_back(std::move(s));
+  }
+  return std::nullopt;
+}
+
+HeadlessRunner::HeadlessRunner(engine::World& world, std::ostream& out, bool paced)
+    : world_(world), out_(out), paced_(paced) {
+  engine::Camera::setScreenSize({1280, 720});
+  logSink_ = engine::Log::addSink([this](engine::LogLevel level, std::string_view text) {
+    print(engine::logLevelName(level), std::string(text));
+  });
+  renderHook_ = world_.addFrameHook(engine::FramePhase::Render, [this] { echoDebugConsole(); });
+  wallStart_ = std::chrono::steady_clock::now();
+  gameStart_ = world_.time().time();
+}
+
+HeadlessRunner::~HeadlessRunner() {
+  engine::Log::removeSink(logSink_);
+  world_.removeFrameHook(renderHook_);
+}
+
+void HeadlessRunner::print(const std::string& kind, const std::string& text) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "[%9.3f] %-7s ", world_.time().time(), kind.c_str());
+  out_ << stamp << text << '\n';
+  lines_.push_back(text);
+}
+
+void HeadlessRunner::echoDebugConsole() {
+  auto* console = world_.findObjectOfType<Qerto::Framework::Managers::VumDebug>(true);
+  if (!console || !console->content) return;
+  for (auto& line : console->content->object().children()) {
+    if (!echoed_.insert(line->serial()).second) continue;
+    if (auto* t = line->getComponentInChildren<engine::canvas::Text>(true)) print("console", t->plainText());
+  }
+}
+
+void HeadlessRunner::frame() {
+  if (paced_) {
+    const double ahead = world_.time().time() + kFrameSeconds - gameStart_;
+    const auto due = wallStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(ahead));
+    std::this_thread::sleep_until(due);
+  }
+  world_.step(kFrameSeconds);
+}
+
+void HeadlessRunner::frames(int n) {
+  for (int i = 0; i < n && !world_.hasQuit(); ++i) frame();
+}
+
+engine::SceneObject& HeadlessRunner::findActive(const std::string& path) const {
+  if (auto* o = world_.find(path)) return *o;
+  if (world_.findIncludingInactive(path)) fail("'" + path + "' is not active");
+  fail("no object at '" + path + "'");
+}
+
+engine::Vec2 HeadlessRunner::screenPointOf(const engine::SceneObject& o) const {
+  if (o.getComponent<engine::canvas::RectTransform>()) {
+    auto space = engine::canvas::elementSpace(o);
+    if (!space) fail("'" + o.path() + "' is a canvas element outside any canvas");
+    auto r = space->screenRect();
+    if (r.isEmpty()) fail("'" + o.path() + "' has no area on the screen (hidden or scaled to nothing)");
+    return r.center();
+  }
+  const engine::Camera* cam = nullptr;
+  if (o.getComponent<engine::Widget>())
+    if (auto* ec = world_.findObjectOfType<engine::WidgetEventCamera>()) cam = ec->camera();
+  if (!cam) cam = engine::Camera::main(world_);
+  if (!cam) fail("no camera shows '" + o.path() + "'");
+  engine::Vec3 p = cam->worldToScreenPoint(o.transform().position());
+  return {p.x, p.y};
+}
+
+void HeadlessRunner::pointerTo(engine::Vec2 at) {
+  engine::Input::queueMouseMove(at);
+  frame();
+}
+
+void HeadlessRunner::press(engine::Vec2 at) {
+  engine::Input::queueMouseMove(at);
+  engine::Input::queueMouseButton(0, true);
+  frame();
+}
+
+void HeadlessRunner::release(engine::Vec2 at) {
+  engine::Input::queueMouseMove(at);
+  engine::Input::queueMouseButton(0, false);
+  frame();
+}
+
+void HeadlessRunner::clickAt(engine::Vec2 at) {
+  pointerTo(at);
+  press(at);
+  release(at);
+}
+
+void HeadlessRunner::step(const ScriptStep& s, bool& quit) {
+  const auto& c = s.command;
+  const auto& w = s.words;
+  if (c == "wait") {
+    frames(static_cast<int>(std::ceil(std::stod(w[0]) / kFrameSeconds - 1e-6)));
+  } else if (c == "frames") {
+    frames(static_cast<int>(std::stod(w[0])));
+  } else if (c == "click") {
+    clickAt(screenPointOf(findActive(w[0])));
+  } else if (c == "type") {
+    auto& o = findActive(w[0]);
+    auto* field = o.getComponent<engine::canvas::InputField>();
+    if (!field) fail("'" + w[0] + "' is not an input field");
+    clickAt(screenPointOf(o));
+    if (!field->isFocused()) fail("'" + w[0] + "' did not take the focus (not interactable, or covered)");
+    std::string text = afterFirstWord(s.rest);
+    engine::Input::queueText(text);
+    frame();
+  } else if (c == "select") {
+    auto& o = findActive(w[0]);
+    auto* dd = o.getComponent<engine::canvas::Dropdown>();
+    if (!dd) fail("'" + w[0] + "' is not a dropdown");
+    const int index = static_cast<int>(std::stod(w[1]));
+    if (index < 0 || index >= static_cast<int>(dd->options().size()))
+      fail("'" + w[0] + "' has no choice " + w[1] + " (it has " + std::to_string(dd->options().size()) + ")");
+    if (!dd->isExpanded()) clickAt(screenPointOf(o));
+    if (!dd->isExpanded()) fail("'" + w[0] + "' did not open (not interactable, or covered)");
+    auto r = dd->choiceRect(index);
+    if (!r) fail("'" + w[0] + "' shows no choice " + w[1]);
+    clickAt(r->center());
+    if (dd->value() != index) fail("'" + w[0] + "' did not take choice " + w[1]);
+  } else if (c == "toggle") {
+    auto& o = findActive(w[0]);
+    auto* t = o.getComponent<engine::canvas::Toggle>();
+    if (!t) fail("'" + w[0] + "' is not a toggle");
+    const bool want = w[1] == "on";
+    if (t->isOn() != want) clickAt(screenPointOf(o));
+    if (t->isOn() != want) fail("'" + w[0] + "' stayed " + (want ? "off" : "on") + " (not interactable, or covered)");
+  } else if (c == "tap") {
+    clickAt({static_cast<float>(std::stod(w[0])), static_cast<float>(std::stod(w[1]))});
+  } else if (c == "drag") {
+    auto& o = findActive(w[0]);
+    engine::Vec2 from = screenPointOf(o);
+    engine::Vec2 to{static_cast<float>(std::stod(w[1])), static_cast<float>(std::stod(w[2]))};
+    pointerTo(from);
+    press(from);
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) pointerTo(from + (to - from) * (static_cast<float>(i) / kSteps));
+    release(to);
+  } else if (c == "key") {
+    engine::Key k = keyNames().at(w[0]);
+    engine::Input::queueKey(k, true);
+    frame();
+    engine::Input::queueKey(k, false);
+    frame();
+  } else if (c == "pause" || c == "resume") {
+    world_.pause(c == "pause");
+    frame();
+  } else if (c == "scene") {
+    world_.loadScene(static_cast<int>(std::stod(w[0])));
+    frame();
+  } else if (c == "expect-log") {
+    bool seen = false;
+    for (auto& l : lines_)
+      if (l.find(s.rest) != std::string::npos) seen = true;
+    if (!seen) fail("'" + s.rest + "' has not appeared in the log");
+  } else if (c == "dump") {
+    auto* o = world_.findIncludingInactive(w[0]);
+    if (!o) fail("no object at '" + w[0] + "'");
+    for (auto& l : dumpObject(*o)) out_ << "  " << l << '\n';
+  } else if (c == "quit") {
+    quit = true;
+  }
+}
+
+int HeadlessRunner::run(const Script& script) {
+  int result = 0;
+  for (const auto& s : script.steps) {
+    if (world_.hasQuit()) break;
+    print("script", "line " + std::to_string(s.line) + ": " + s.command + (s.rest.empty() ? "" : " " + s.rest));
+    bool quit = false;
+    try {
+      step(s, quit);
+    } catch (const StepFailed& f) {
+      print("FAILED", "line " + std::to_string(s.line) + ": " + s.command + ": " + f.reason);
+      result = 1;
+      break;
+    }
+    if (quit) break;
+  }
+  if (!world_.hasQuit()) world_.quit();
+  print("script", result == 0 ? "done" : "stopped at a failed step");
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class World;
+class SceneObject;
+}  // namespace engine
+
+namespace app {
+
+// One line of a runner script: the command and its words (a word in double quotes may hold
+// spaces).
+struct ScriptStep {
+  int line = 0;
+  std::string command;
+  std::vector<std::string> words;
+  std::string rest;  // everything after the command, unquoted when it is one quoted word
+};
+
+struct Script {
+  std::vector<ScriptStep> steps;
+};
+
+// A script that cannot be run: an unknown command or a malformed step, with its line.
+struct ScriptError {
+  std::string message;
+};
+
+// Runs the app on the simulated clock (1/60 s a frame) without window or sound device, driven
+// by a script, and prints the console log and the on-screen debug console's lines with their
+// game time. Paced by default: a frame does not start before its game time has come on the wall
+// clock, so server replies arrive when a person would see them; unpaced with --fast.
+//
+// Commands (PATH is an object's path of names from a scene root, "Platform/Canvas/LoginPanel"):
+//   wait SECONDS        run frames for that much game time
+//   frames N            run N frames
+//   click PATH          press and release the pointer over the object, as a person would: a
+//                       canvas element at its rectangle's centre, a toolkit widget or scene
+//                       object where the camera shows it; what covers it or blocks it wins
+//   type PATH TEXT      click the input field, then type the text
+//   select PATH INDEX   open the dropdown and click its choice INDEX
+//   toggle PATH on|off  click the toggle when it is not in that state yet
+//   tap X Y             press and release at a screen point (pixels, origin bottom-left)
+//   drag PATH X Y       press on the object, move to the screen point in steps, release
+//   key NAME            press and release a key (Escape, Back, Return, UpArrow, ...)
+//   pause / resume      the app's pause and resume
+//   scene INDEX         load a scene
+//   expect-log TEXT     fail unless the text has appeared in the log or the debug console
+//   dump PATH           print the object's state, one name=value a line
+//   quit                end the run
+class HeadlessRunner {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  HeadlessRunner(engine::World& world, std::ostream& out, bool paced);
+  ~HeadlessRunner();
+  HeadlessRunner(const HeadlessRunner&) = delete;
+  HeadlessRunner& operator=(const HeadlessRunner&) = delete;
+
+  // Reads a script; an unknown command or a malformed step gives the error instead.
+  static std::optional<ScriptError> parse(const std::string& text, Script& script);
+
+  // Runs the steps in order; 0 when every step passed (or the script quit), 1 when one failed.
+  // The world has quit afterwards.
+  int run(const Script& script);
+
+  // What has appeared so far (console log and debug console lines).
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  struct Failure {
+    std::string reason;
+  };
+  void frame();
+  void frames(int n);
+  void print(const std::string& kind, const std::string& text);
+  void echoDebugConsole();
+  engine::SceneObject& findActive(const std::string& path) const;
+  engine::Vec2 screenPointOf(const engine::SceneObject& object) const;
+  void pointerTo(engine::Vec2 at);
+  void press(engine::Vec2 at);
+  void release(engine::Vec2 at);
+  void clickAt(engine::Vec2 at);
+  void step(const ScriptStep& s, bool& quit);
+
+  engine::World& world_;
+  std::ostream& out_;
+  bool paced_;
+  std::chrono::steady_clock::time_point wallStart_;
+  double gameStart_ = 0;
+  int logSink_ = 0;
+  int renderHook_ = 0;
+  std::set<uint64_t> echoed_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace app

@@ -1,0 +1,98 @@
+#include "app/Layout.h"
+
+#include "app/AssetLibrary.h"
+#include "ui/ButtonScale.h"
+#include "ui/ButtonSound.h"
+#include "ui/InputFieldOnValueChangeSound.h"
+
+namespace app::layout {
+
+using engine::Vec2;
+
+engine::SceneObject& element(engine::World& w, const std::string& name, engine::SceneObject& parent, Vec2 anchor, Vec2 position,
+                             Vec2 size) {
+  auto& o = w.create(name, &parent);
+  auto& rt = o.addComponent<engine::canvas::RectTransform>();
+  rt.place(anchor, anchor, position - size * 0.5f, position + size * 0.5f);
+  return o;
+}
+
+engine::SceneObject& stretch(engine::World& w, const std::string& name, engine::SceneObject& parent, float margin) {
+  auto& o = w.create(name, &parent);
+  auto& rt = o.addComponent<engine::canvas::RectTransform>();
+  rt.place({0, 0}, {1, 1}, {margin, margin}, {-margin, -margin});
+  return o;
+}
+
+engine::canvas::Image& image(engine::SceneObject& o, engine::Color color, const std::string& sprite) {
+  auto& img = o.addComponent<engine::canvas::Image>();
+  img.color = color;
+  img.sprite = sprite;
+  return img;
+}
+
+engine::canvas::Text& text(engine::World& w, const std::string& name, engine::SceneObject& parent, const std::string& content,
+                           int size, engine::Color color, engine::canvas::TextAlignment alignment) {
+  auto& o = stretch(w, name, parent);
+  auto& t = o.addComponent<engine::canvas::Text>();
+  t.text = content;
+  t.fontSize = size;
+  t.color = color;
+  t.alignment = alignment;
+  t.raycastTarget = false;
+  return t;
+}
+
+engine::canvas::Button& button(engine::World& w, const std::string& name, engine::SceneObject& parent, Vec2 anchor,
+                               Vec2 position, Vec2 size, engine::Color color, const std::string& caption,
+                               std::function<void()> onClick) {
+  auto& o = element(w, name, parent, anchor, position, size);
+  auto& bg = image(o, color, "ButtonBackground");
+  auto& b = o.addComponent<engine::canvas::Button>();
+  b.targetGraphic = engine::Ref<engine::canvas::Graphic>(&bg);
+  o.addComponent<Qerto::Framework::UI::ButtonScale>();
+  auto& sound = o.addComponent<Qerto::Framework::UI::ButtonSound>();
+  sound.audioClip = AssetLibrary::clip("ButtonClick");
+  if (!caption.empty()) text(w, "Label", o, caption, 26, engine::Color{1, 1, 1, 1});
+  if (onClick) b.onClick.subscribe(std::move(onClick));
+  return b;
+}
+
+engine::canvas::InputField& input(engine::World& w, const std::string& name, engine::SceneObject& parent, Vec2 position,
+                                  const std::string& placeholder, bool password) {
+  auto& o = element(w, name, parent, {0.5f, 0.5f}, position, {420, 64});
+  image(o, {1, 1, 1, 1}, "InputBackground");
+  auto& field = o.addComponent<engine::canvas::InputField>();
+  if (password) field.contentType = engine::canvas::InputContentType::Password;
+  auto& shown = text(w, "Text", o, "", 26, kInk, engine::canvas::TextAlignment::MiddleLeft);
+  auto& hint = text(w, "Placeholder", o, placeholder, 26, {0.5f, 0.5f, 0.5f, 1}, engine::canvas::TextAlignment::MiddleLeft);
+  field.textComponent = engine::Ref<engine::canvas::Text>(&shown);
+  field.placeholder = engine::Ref<engine::canvas::Text>(&hint);
+  o.addComponent<Qerto::Framework::UI::InputFieldOnValueChangeSound>().audioClip = AssetLibrary::clip("KeyClick");
+  return field;
+}
+
+engine::SpriteWidget& sprite(engine::World& w, const std::string& name, engine::SceneObject* parent, const engine::AtlasPtr& atlas,
+                             const std::string& spriteName, engine::Vec3 position, int depth) {
+  auto& o = w.create(name, parent);
+  o.transform().setLocalPosition(position);
+  auto& s = o.addComponent<engine::SpriteWidget>();
+  s.setAtlas(atlas);
+  s.setSpriteName(spriteName);
+  s.depth = depth;
+  s.color = {1, 1, 1, 1};
+  if (const auto* sp = s.sprite()) s.setSize(sp->width, sp->height);
+  return s;
+}
+
+engine::WidgetButton& widgetButton(engine::World& w, const std::string& name, engine::SceneObject* parent,
+                                   const engine::AtlasPtr& atlas, const std::string& spriteName, engine::Vec3 position,
+                                   std::function<void()> onClick, int depth) {
+  auto& s = sprite(w, name, parent, atlas, spriteName, position, depth);
+  s.receivesInput = true;
+  auto& b = s.object().addComponent<engine::WidgetButton>();
+  if (onClick) b.clicked.subscribe(std::move(onClick));
+  return b;
+}
+
+}  // namespace app::layout

@@ -1,0 +1,301 @@
+#include <memory>
+#include <string>
+
+#include "app/AssetCatalog.h"
+#include "app/AssetLibrary.h"
+#include "app/BackToMenu.h"
+#include "app/Layout.h"
+#include "app/Scenes.h"
+#include "app/SequencerComposition.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationPlayer.h"
+#include "engine/anim/MeshHolder.h"
+#include "engine/anim/ParticleEmitter.h"
+#include "engine/audio/SoundEmitter.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/widgets/DragWidget.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/widgets/Slider.h"
+#include "engine/widgets/Table.h"
+#include "engine/widgets/TextureWidget.h"
+#include "engine/widgets/WidgetEventCamera.h"
+#include "scenes/sequencer/ModalObject.h"
+#include "scenes/sequencer/ModalObjectManager.h"
+#include "scenes/sequencer/PlayColision.h"
+#include "scenes/soundobjects/AnimatedSprite.h"
+#include "scenes/soundobjects/PickingManager.h"
+#include "scenes/soundobjects/PlanePrimitive.h"
+#include "scenes/soundobjects/RecPanel.h"
+#include "scenes/soundobjects/SoundObject.h"
+#include "scenes/soundobjects/SoundObjectsManager.h"
+
+namespace app::scenes {
+
+using engine::Ref;
+using engine::SceneObject;
+using engine::Vec3;
+using namespace app::layout;
+
+namespace {
+
+// A camera with one world unit per pixel of the reference frame, world origin at its centre,
+// that also delivers the toolkit's pointer notifications.
+void camera(engine::World& w) {
+  auto& o = w.create("Main Camera");
+  o.transform().setLocalPosition({0, 0, -100});
+  auto& c = o.addComponent<engine::Camera>();
+  c.isMain = true;
+  c.orthographicSize = kReferenceResolution.y / 2;
+  o.addComponent<engine::WidgetEventCamera>();
+}
+
+// A coloured plane mesh behind everything, as the scene's background.
+void background(engine::World& w, const std::string& name, engine::Color colour, float width, float height, Vec3 at) {
+  auto& o = w.create(name);
+  o.setActive(false);
+  o.transform().setLocalPosition(at);
+  o.addComponent<engine::MeshHolder>();
+  auto& plane = o.addComponent<PlanePrimitive>();
+  plane.columns = 8;
+  plane.rows = 4;
+  plane.width = width;
+  plane.height = height;
+  plane.orientation = {-90, 0, 0};
+  plane.verticesColor = colour;
+  o.setActive(true);
+}
+
+}  // namespace
+
+void addBackToMenu(engine::World& w) {
+  auto atlas = AssetLibrary::atlas("Controls");
+  auto& back = widgetButton(w, "BackButton", nullptr, atlas, "Back", {-kReferenceResolution.x / 2 + 56, kReferenceResolution.y / 2 - 56, 0}, {}, 50);
+  auto& nav = back.object().addComponent<BackToMenu>();
+  nav.menuScene = kMenu;
+  auto* n = &nav;
+  back.clicked.subscribe([n] { n->Back(); });
+}
+
+void buildMenu(engine::World& w) {
+  camera(w);
+  background(w, "Background", {1.0f, 0.92f, 0.70f, 1}, kReferenceResolution.x, kReferenceResolution.y, {0, 0, 50});
+  auto atlas = AssetLibrary::atlas("Controls");
+  auto& menu = w.create("Menu");
+  widgetButton(w, "SoundObjectsButton", &menu, atlas, "MenuSounds", {-280, 0, 0}, [&w] { w.loadScene(kSoundObjects); });
+  widgetButton(w, "SequencerButton", &menu, atlas, "MenuSequencer", {280, 0, 0}, [&w] { w.loadScene(kSequencer); });
+}
+
+// --- the sound-object scene ------------------------------------------------------------------
+
+namespace {
+
+// A bounce of the figure's scale: the state "Default" every sound stretches to its own length.
+engine::AnimationClipPtr bounceClip() {
+  auto clip = std::make_shared<engine::AnimationClip>("Bounce", engine::WrapMode::Loop);
+  for (auto p : {engine::AnimatedProperty::ScaleX, engine::AnimatedProperty::ScaleY})
+    clip->setCurve("", p, engine::AnimationCurve::fromPoints({{0, 1}, {0.25f, 1.12f}, {0.5f, 1}, {0.75f, 0.94f}, {1, 1}}));
+  clip->setLength(1);
+  return clip;
+}
+
+SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f, Vec3 at, const engine::AtlasPtr& figures,
+                    const engine::AtlasPtr& controls, const engine::AnimationClipPtr& bounce) {
+  const std::string name(f.name);
+  auto& o = w.create(name, &root);
+  o.setActive(false);
+  o.setTag("SoundObject");
+  o.transform().setLocalPosition(at);
+  o.addComponent<engine::BoxCollider>().size = {assets::kFigureSize, assets::kFigureSize, 10};
+  o.addComponent<engine::SoundEmitter>();
+  auto& sprite = o.addComponent<engine::SpriteWidget>();
+  sprite.setAtlas(figures);
+  sprite.setSpriteName(assets::figureSprite(f.name, 0));
+  sprite.color = {1, 1, 1, 1};
+  sprite.setSize(assets::kFigureSize, assets::kFigureSize);
+  auto& anim = o.addComponent<AnimatedSprite>();
+  for (int i = 0; i < assets::kFigureFrames; ++i) anim.SpriteNames.push_back(assets::figureSprite(f.name, i));
+  anim.Frames = {0, 1, 2, 3, 2, 1};
+  anim.FPS = 8;
+  anim.Loop = true;
+  o.addComponent<engine::AnimationPlayer>().addClip(bounce, "Default");
+
+  auto& so = o.addComponent<SoundObject>();
+  so.normalSound = AssetLibrary::clip(assets::figureSound(f.name, "normal"));
+  so.orchestralSound = AssetLibrary::clip(assets::figureSound(f.name, "orchestral"));
+  so.sampleRecordingSound = AssetLibrary::clip(assets::figureSound(f.name, "sample"));
+
+  auto& particles = w.create("Particles", &o);
+  auto& ps = particles.addComponent<engine::ParticleEmitter>();
+  ps.setRate(30);
+  ps.setLifetime(0.8f);
+  ps.setStartSpeed(160);
+  ps.setStartSize(10);
+  ps.setStartColor({f.color.r / 255.0f, f.color.g / 255.0f, f.color.b / 255.0f, 1});
+  ps.setGravity({0, -200, 0});
+  ps.setSpread(0.6f);
+
+  // The record panel sits two levels below its figure, under it on the screen.
+  auto& holder = w.create("PanelHolder", &o);
+  holder.transform().setLocalPosition({0, -110, 0});
+  auto& panelObject = w.create("RecPanel", &holder);
+  auto& panel = panelObject.addComponent<RecPanel>();
+  auto& record = widgetButton(w, "RecordButton", &panelObject, controls, "RecordButton", {-80, 0, 0}, {}, 30);
+  auto* p = &panel;
+  record.clicked.subscribe([p] { p->Record(); });
+  auto& sliderBack = layout::sprite(w, "TimeSlider", &panelObject, controls, "SliderBack", {30, 0, 0}, 30);
+  auto& slider = sliderBack.object().addComponent<engine::Slider>();
+  auto& front = layout::sprite(w, "Foreground", &sliderBack.object(), controls, "SliderFront", {0, 0, -1}, 31);
+  slider.foreground = Ref<engine::Widget>(&front);
+  slider.fullWidth = front.width();
+  panel.timeSlider = Ref<engine::Slider>(&slider);
+  so.recPanel = Ref<RecPanel>(&panel);
+  o.setActive(true);
+  return so;
+}
+
+}  // namespace
+
+void buildSoundObjects(engine::World& w) {
+  camera(w);
+  background(w, "Background", {0.55f, 0.85f, 1.0f, 1}, kReferenceResolution.x, kReferenceResolution.y, {0, 0, 50});
+  auto figures = AssetLibrary::atlas("Figures");
+  auto controls = AssetLibrary::atlas("Controls");
+  auto bounce = bounceClip();
+
+  auto& root = w.create("SoundObjects");
+  root.setActive(false);
+  auto& manager = root.addComponent<SoundObjectsManager>();
+  for (size_t i = 0; i < assets::kFigures.size(); ++i) {
+    Vec3 at{-400.0f + 400.0f * static_cast<float>(i % 3), i < 3 ? 150.0f : -140.0f, 0};
+    figure(w, root, assets::kFigures[i], at, figures, controls, bounce);
+  }
+
+  auto& pickingObject = w.create("PickingManager");
+  pickingObject.setActive(false);
+  auto& picking = pickingObject.addComponent<PickingManager>();
+  picking.soundObjectsManager = Ref<SoundObjectsManager>(&manager);
+  const char* cursors[] = {"CursorOrchestra", "CursorNormal", "CursorRecord", "CursorPlayback"};
+  for (size_t i = 0; i < 4; ++i) picking.cursors[i] = AssetLibrary::texture(cursors[i]);
+
+  // The four play modes along the bottom edge.
+  auto& modes = w.create("Modes");
+  auto* pm = &picking;
+  const float y = -kReferenceResolution.y / 2 + 70;
+  widgetButton(w, "01 Normal", &modes, controls, "ModeNormal", {-240, y, 0}, [pm] { pm->SetNormalMode(); });
+  widgetButton(w, "02 Orchestra", &modes, controls, "ModeOrchestra", {-80, y, 0}, [pm] { pm->SetOrquestraMode(); });
+  widgetButton(w, "03 Record", &modes, controls, "ModeRecord", {80, y, 0}, [pm] { pm->SetRecordMode(); });
+  widgetButton(w, "04 Playback", &modes, controls, "ModePlayback", {240, y, 0}, [pm] { pm->SetPlayBackMode(); });
+
+  root.setActive(true);
+  pickingObject.setActive(true);
+  addBackToMenu(w);
+}
+
+// --- the sequencer -------------------------------------------------------------------------
+
+namespace {
+
+engine::TextureWidget& picture(engine::World& w, const char* name, SceneObject& parent, Vec3 at) {
+  auto& o = w.create(name, &parent);
+  o.transform().setLocalPosition(at);
+  auto& t = o.addComponent<engine::TextureWidget>();
+  t.setTexture(AssetLibrary::texture(name));
+  t.makePixelPerfect();
+  t.depth = 40;
+  t.color = {1, 1, 1, 1};
+  return t;
+}
+
+ModalObject& noteShape(engine::World& w, SceneObject& sidebar, SceneObject& timeline, const assets::NoteShape& s,
+                       const engine::AtlasPtr& atlas) {
+  const std::string name(s.name);
+  auto& o = w.create(name, &sidebar);
+  o.setActive(false);
+  o.setTag("sound");
+  auto& sprite = o.addComponent<engine::SpriteWidget>();
+  sprite.setAtlas(atlas);
+  sprite.setSpriteName(name + "_n");
+  sprite.receivesInput = true;
+  sprite.depth = 20;
+  sprite.color = {1, 1, 1, 1};
+  o.addComponent<engine::BoxCollider>().size = {static_cast<float>(assets::kForms[0].width),
+                                                static_cast<float>(assets::kForms[0].height), 1};
+  o.addComponent<engine::SoundEmitter>();
+  o.addComponent<engine::DragWidget>().dragParent = Ref<SceneObject>(&timeline);
+  auto& mo = o.addComponent<ModalObject>();
+  for (size_t i = 0; i < assets::kForms.size(); ++i) mo.audioClips[i] = AssetLibrary::clip(name + std::string(assets::kForms[i].suffix));
+  o.setActive(true);
+  return mo;
+}
+
+}  // namespace
+
+void buildSequencer(engine::World& w) {
+  camera(w);
+  background(w, "Background", {0.80f, 0.93f, 0.78f, 1}, kReferenceResolution.x, kReferenceResolution.y, {0, 0, 60});
+  background(w, "TimelineBand", {1.0f, 1.0f, 0.95f, 1}, 960, 560, {0, 0, 50});
+  auto shapes = AssetLibrary::atlas("Shapes");
+  auto controls = AssetLibrary::atlas("Controls");
+
+  auto& timeline = w.create("Timeline");
+  auto& scroll = w.create("Scroll");
+  scroll.transform().setLocalPosition({560, 280, 0});
+  scroll.addComponent<engine::ScrollView>().viewHeight = 560;
+  auto& sidebar = w.create("Sidebar", &scroll);
+  sidebar.transform().setLocalPosition({-64, 0, 0});
+  auto& table = sidebar.addComponent<engine::Table>();
+  table.columns = 1;
+  table.padding = {8, 8};
+
+  auto& m = w.create("Sequencer");
+  m.setActive(false);
+  auto& manager = m.addComponent<ModalObjectManager>();
+  auto& target = layout::sprite(w, "Target", &timeline, controls, "Target", {0, 0, 0}, 15);
+  manager.target = Ref<SceneObject>(&target.object());
+  manager.table = Ref<engine::Table>(&table);
+  manager.scrollView = Ref<engine::ScrollView>(scroll.getComponent<engine::ScrollView>());
+  manager.instructions = Ref<engine::TextureWidget>(&picture(w, "Instructions", timeline, {0, 0, 0}));
+  manager.instructionsVolume = Ref<engine::TextureWidget>(&picture(w, "InstructionsVolume", timeline, {-380, 20, 0}));
+  manager.targetIinstructions = Ref<engine::TextureWidget>(&picture(w, "TargetInstructions", timeline, {0, 0, 0}));
+  manager.crossSprite = Ref<engine::SpriteWidget>(&layout::sprite(w, "Cross", &timeline, controls, "Cross", {0, 0, 0}, 16));
+  auto& playhead = layout::sprite(w, "Playhead", &timeline, controls, "Playhead", {-480, 0, -10}, 25);
+  playhead.object().addComponent<engine::BoxCollider>().size = {8, 560, 1000};
+  playhead.object().addComponent<PlayColision>();
+  manager.playheadSprite = Ref<engine::SpriteWidget>(&playhead);
+  m.addComponent<SequencerComposition>();
+  m.setActive(true);
+
+  for (const auto& s : assets::kShapes) noteShape(w, sidebar, timeline, s, shapes);
+  table.reposition();
+
+  auto& buttons = w.create("Buttons");
+  auto* mm = &manager;
+  const float y = -kReferenceResolution.y / 2 + 44;
+  widgetButton(w, "FormNormal", &buttons, controls, "FormNormal", {-420, y, 0}, [mm] { mm->SetNormal(); });
+  widgetButton(w, "FormHigh", &buttons, controls, "FormHigh", {-320, y, 0}, [mm] { mm->SetHigh(); });
+  widgetButton(w, "FormLow", &buttons, controls, "FormLow", {-220, y, 0}, [mm] { mm->SetLow(); });
+  widgetButton(w, "FormShort", &buttons, controls, "FormShort", {-120, y, 0}, [mm] { mm->SetShort(); });
+  widgetButton(w, "FormLong", &buttons, controls, "FormLong", {-20, y, 0}, [mm] { mm->SetLong(); });
+  widgetButton(w, "Play", &buttons, controls, "Play", {200, y + 10, 0}, [mm] { mm->Play(); });
+  widgetButton(w, "Reset", &buttons, controls, "Reset", {340, y + 10, 0}, [mm] { mm->Reset(); });
+  widgetButton(w, "ScrollUp", &buttons, controls, "ScrollUp", {560, 324, 0}, [mm] { mm->ScrollUp(); });
+  widgetButton(w, "ScrollDown", &buttons, controls, "ScrollDown", {560, -324, 0}, [mm] { mm->ScrollDown(); });
+  addBackToMenu(w);
+}
+
+void registerAll(engine::World& w) {
+  auto logged = [](int index, const char* name, void (*build)(engine::World&)) {
+    return [index, name, build](engine::World& world) {
+      build(world);
+      engine::Log::info("Scene " + std::to_string(index) + " laid out: " + name);
+    };
+  };
+  w.registerScene(kStart, logged(kStart, "start", buildStart));
+  w.registerScene(kMenu, logged(kMenu, "play menu", buildMenu));
+  w.registerScene(kSoundObjects, logged(kSoundObjects, "sound objects", buildSoundObjects));
+  w.registerScene(kSequencer, logged(kSequencer, "sequencer", buildSequencer));
+}
+
+}  // namespace app::scenes
