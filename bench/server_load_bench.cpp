@@ -10,16 +10,6 @@
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
-#include "platform/VumAppTypes.h"
-#include "platform/VumEndpoints.h"
-#include "server/AnswerSealer.h"
-#include "server/FormFields.h"
-#include "server/PlatformCatalog.h"
-#include "server/PlatformHttpServer.h"
-#include "server/PlatformService.h"
-#include "server/ServerLog.h"
-#include "server/StorageFactory.h"
-
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <signal.h>
@@ -31,6 +21,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#include "platform/VumAppTypes.h"
+#include "platform/VumEndpoints.h"
+#include "server/AnswerSealer.h"
+#include "server/FormFields.h"
+#include "server/PlatformCatalog.h"
+#include "server/PlatformHttpServer.h"
+#include "server/PlatformService.h"
+#include "server/ServerLog.h"
+#include "server/StorageFactory.h"
 
 namespace {
 
@@ -96,8 +96,14 @@ void BM_ServerLoad(benchmark::State& state) {
   std::vector<std::string> ids(static_cast<std::size_t>(clients));
   std::string run = std::to_string(::getpid());
   for (int c = 0; c < clients; ++c) {
-    Endpoints::FormFields form{{"us", "load" + run + "_" + std::to_string(c)}, {"psa", "pw"}, {"psb", "pw"},
-                               {"qs", "1"}, {"aw", "Ana"}, {"gn", "1"}, {"ed", "7"}, {"pp", "True"}};
+    Endpoints::FormFields form{{"us", "load" + run + "_" + std::to_string(c)},
+                               {"psa", "pw"},
+                               {"psb", "pw"},
+                               {"qs", "1"},
+                               {"aw", "Ana"},
+                               {"gn", "1"},
+                               {"ed", "7"},
+                               {"pp", "True"}};
     auto reply = service.registerUser(vum::server::FormFields::parse(body({Endpoints::Method::POST, "", form})));
     ids[static_cast<std::size_t>(c)] = reply.player_data ? reply.player_data->id.value_or("") : "";
   }
@@ -141,8 +147,8 @@ void BM_ServerLoad(benchmark::State& state) {
               s.game_id = 7;
               long second = n * 3 + k;
               char date[40];
-              std::snprintf(date, sizeof date, "2027-01-%02ld %02ld:%02ld:%02ld", 1 + second / 86400, second % 86400 / 3600,
-                            second % 3600 / 60, second % 60);
+              std::snprintf(date, sizeof date, "2027-01-%02ld %02ld:%02ld:%02ld", 1 + second / 86400,
+                            second % 86400 / 3600, second % 3600 / 60, second % 60);
               s.date_start = date;
               s.date_end = date;
               s.game_data = "{\"n\":" + std::to_string(n) + "}";

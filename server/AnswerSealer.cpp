@@ -1,14 +1,14 @@
 #include "server/AnswerSealer.h"
 
-#include "server/SecretHasher.h"
-#include "server/TextFiles.h"
-
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "server/SecretHasher.h"
+#include "server/TextFiles.h"
 
 namespace vum::server {
 
@@ -80,7 +80,8 @@ std::string AnswerSealer::seal(std::string_view text) const {
   if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES, out.data() + total) != 1)
     throw std::runtime_error("sealing failed");
   total += TAG_BYTES;
-  return std::string(PREFIX) + "$" + toHex(nonce, NONCE_BYTES) + "$" + toHex(out.data(), static_cast<std::size_t>(total));
+  return std::string(PREFIX) + "$" + toHex(nonce, NONCE_BYTES) + "$" +
+         toHex(out.data(), static_cast<std::size_t>(total));
 }
 
 std::optional<std::string> AnswerSealer::open(std::string_view sealed) const {

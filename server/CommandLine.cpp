@@ -1,5 +1,12 @@
 #include "server/CommandLine.h"
 
+#include <pthread.h>
+
+#include <csignal>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
 #include "server/AnswerSealer.h"
 #include "server/PlatformCatalog.h"
 #include "server/PlatformHttpServer.h"
@@ -9,12 +16,6 @@
 #include "server/ServerLog.h"
 #include "server/StorageFactory.h"
 #include "server/TextFiles.h"
-
-#include <csignal>
-#include <iostream>
-#include <map>
-#include <pthread.h>
-#include <stdexcept>
 
 namespace vum::server {
 
@@ -53,17 +54,28 @@ ServerConfig configFor(const Options& o) {
   ServerConfig config = ServerConfig::load(need(o, "data"));
   for (const auto& [name, value] : o) {
     if (name == "data") continue;
-    if (name == "token") config.appToken = value;
-    else if (name == "https-port") config.httpsPort = number(value, "https-port");
-    else if (name == "probe-port") config.probePort = number(value, "probe-port");
-    else if (name == "bind") config.bindAddress = value;
-    else if (name == "cert") config.certFile = value;
-    else if (name == "key") config.keyFile = value;
-    else if (name == "threads") config.threads = number(value, "threads");
-    else if (name == "storage") config.storage = value;
-    else if (name == "postgres") config.postgresConnection = value;
-    else if (name == "sqlite-sync") config.sqliteSync = value;
-    else if (name == "hash-iterations") config.hashIterations = number(value, "hash-iterations");
+    if (name == "token")
+      config.appToken = value;
+    else if (name == "https-port")
+      config.httpsPort = number(value, "https-port");
+    else if (name == "probe-port")
+      config.probePort = number(value, "probe-port");
+    else if (name == "bind")
+      config.bindAddress = value;
+    else if (name == "cert")
+      config.certFile = value;
+    else if (name == "key")
+      config.keyFile = value;
+    else if (name == "threads")
+      config.threads = number(value, "threads");
+    else if (name == "storage")
+      config.storage = value;
+    else if (name == "postgres")
+      config.postgresConnection = value;
+    else if (name == "sqlite-sync")
+      config.sqliteSync = value;
+    else if (name == "hash-iterations")
+      config.hashIterations = number(value, "hash-iterations");
   }
   return config;
 }
@@ -113,7 +125,8 @@ int serve(const Options& o, std::ostream& err) {
   PlatformHttpServer server(*r.service, config);
   server.start();
   writeTextFile(config.dataFolder / "listening.json", "{\"https_port\":" + std::to_string(server.httpsPort()) +
-                                                          ",\"probe_port\":" + std::to_string(server.probePort()) + "}\n");
+                                                          ",\"probe_port\":" + std::to_string(server.probePort()) +
+                                                          "}\n");
   int received = 0;
   sigwait(&signals, &received);
   ServerLog::write("stopping on signal " + std::to_string(received));
@@ -132,7 +145,8 @@ int addRecovery2Account(const Options& o, std::istream& in, std::ostream& out) {
   for (int i = 0; i < 3; ++i) {
     auto comma = answers.find(',', start);
     if ((i < 2) == (comma == std::string::npos)) throw std::invalid_argument("--answers needs three ids: ID1,ID2,ID3");
-    ids[static_cast<std::size_t>(i)] = answers.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    ids[static_cast<std::size_t>(i)] =
+        answers.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     start = comma + 1;
   }
   std::string password;

@@ -1,8 +1,8 @@
 #include "server/PlatformCatalog.h"
 
-#include "server/TextFiles.h"
-
 #include <stdexcept>
+
+#include "server/TextFiles.h"
 
 namespace vum::server {
 
@@ -40,7 +40,8 @@ void write(const std::filesystem::path& file, const Value& v) { writeTextFile(fi
 
 PlatformCatalog PlatformCatalog::load(const std::filesystem::path& folder) {
   PlatformCatalog c;
-  if (auto j = readJson(folder / "questions.json")) c.questions = recordsOf<Types::QuestionData>(*j, folder / "questions.json");
+  if (auto j = readJson(folder / "questions.json"))
+    c.questions = recordsOf<Types::QuestionData>(*j, folder / "questions.json");
   try {
     if (auto j = readJson(folder / "terms.json")) c.terms = engine::json::fromValue<Types::TermsData>(*j);
     if (auto j = readJson(folder / "privacy.json")) c.privacy = engine::json::fromValue<Types::PrivacyData>(*j);
@@ -52,7 +53,8 @@ PlatformCatalog PlatformCatalog::load(const std::filesystem::path& folder) {
     try {
       if (j->contains("decoys")) c.decoys = j->at("decoys").get<std::vector<std::vector<std::string>>>();
       if (j->contains("three_answer_lists"))
-        for (const auto& list : j->at("three_answer_lists")) c.threeAnswerLists.push_back(recordsOf<Types::AnswerData>(list, file));
+        for (const auto& list : j->at("three_answer_lists"))
+          c.threeAnswerLists.push_back(recordsOf<Types::AnswerData>(list, file));
     } catch (const nlohmann::json::exception& e) {
       throw std::runtime_error("catalog file " + file.string() + ": " + e.what());
     }
@@ -62,7 +64,8 @@ PlatformCatalog PlatformCatalog::load(const std::filesystem::path& folder) {
   if (auto j = readJson(folder / "recommendations.json")) {
     if (!j->is_object()) throw std::runtime_error("recommendations.json: an object by system was expected");
     for (auto it = j->begin(); it != j->end(); ++it)
-      c.recommendations[it.key()] = recordsOf<Types::RecommendationsOnline>(it.value(), folder / "recommendations.json");
+      c.recommendations[it.key()] =
+          recordsOf<Types::RecommendationsOnline>(it.value(), folder / "recommendations.json");
   }
   if (auto j = readJson(folder / "apps.json")) c.apps = recordsOf<Types::AppData>(*j, folder / "apps.json");
   return c;
@@ -101,13 +104,13 @@ void PlatformCatalog::writeDefaults(const std::filesystem::path& folder) {
   write(folder / "privacy.json", p);
 
   Value recovery;
-  recovery["decoys"] = Value::array({Value::array({"Ana", "María", "Lucía", "Sofía", "Carmen"}),
-                                     Value::array({"Juan", "Pedro", "Luis", "Carlos", "Jorge"}),
-                                     Value::array({"Firulais", "Manchas", "Bolita", "Pelusa", "Rocky"}),
-                                     Value::array({"Benito Juárez", "Miguel Hidalgo", "Sor Juana", "Montessori", "Nezahualcóyotl"})});
-  const char* lists[3][4] = {{"Red", "Blue", "Green", "Yellow"},
-                             {"Dog", "Cat", "Horse", "Fish"},
-                             {"Apple", "Banana", "Mango", "Grape"}};
+  recovery["decoys"] =
+      Value::array({Value::array({"Ana", "María", "Lucía", "Sofía", "Carmen"}),
+                    Value::array({"Juan", "Pedro", "Luis", "Carlos", "Jorge"}),
+                    Value::array({"Firulais", "Manchas", "Bolita", "Pelusa", "Rocky"}),
+                    Value::array({"Benito Juárez", "Miguel Hidalgo", "Sor Juana", "Montessori", "Nezahualcóyotl"})});
+  const char* lists[3][4] = {
+      {"Red", "Blue", "Green", "Yellow"}, {"Dog", "Cat", "Horse", "Fish"}, {"Apple", "Banana", "Mango", "Grape"}};
   Value three = Value::array();
   for (int l = 0; l < 3; ++l) {
     Value list = Value::array();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/VumAppTypes.h"
-
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/VumAppTypes.h"
 
 namespace vum::server {
 

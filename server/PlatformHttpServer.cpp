@@ -3,15 +3,15 @@
 #endif
 #include "server/PlatformHttpServer.h"
 
-#include "platform/VumEndpoints.h"
-#include "server/SecretHasher.h"
-#include "server/SelfSignedCertificate.h"
-#include "server/ServerLog.h"
-
 #include <httplib.h>
 
 #include <chrono>
 #include <stdexcept>
+
+#include "platform/VumEndpoints.h"
+#include "server/SecretHasher.h"
+#include "server/SelfSignedCertificate.h"
+#include "server/ServerLog.h"
 
 namespace vum::server {
 
@@ -89,7 +89,8 @@ void PlatformHttpServer::handleApi(const void* request, void* response) {
 
 void PlatformHttpServer::start() {
   auto bind = [this](httplib::Server& server, int port, const char* what) {
-    int bound = port == 0 ? server.bind_to_any_port(config_.bindAddress) : (server.bind_to_port(config_.bindAddress, port) ? port : -1);
+    int bound = port == 0 ? server.bind_to_any_port(config_.bindAddress)
+                          : (server.bind_to_port(config_.bindAddress, port) ? port : -1);
     if (bound <= 0)
       throw std::runtime_error(std::string("cannot listen for ") + what + " on " + config_.bindAddress + ":" +
                                std::to_string(port));
@@ -99,8 +100,9 @@ void PlatformHttpServer::start() {
   probePort_ = bind(*probe_, config_.probePort, "the probe");
   apiThread_ = std::thread([this] { api_->listen_after_bind(); });
   probeThread_ = std::thread([this] { probe_->listen_after_bind(); });
-  ServerLog::write("listening: https://" + config_.bindAddress + ":" + std::to_string(httpsPort_) + std::string(Endpoints::API_PATH) +
-                   ", probe http://" + config_.bindAddress + ":" + std::to_string(probePort_) + "/");
+  ServerLog::write("listening: https://" + config_.bindAddress + ":" + std::to_string(httpsPort_) +
+                   std::string(Endpoints::API_PATH) + ", probe http://" + config_.bindAddress + ":" +
+                   std::to_string(probePort_) + "/");
 }
 
 void PlatformHttpServer::stop() {
@@ -109,6 +111,5 @@ void PlatformHttpServer::stop() {
   if (apiThread_.joinable()) apiThread_.join();
   if (probeThread_.joinable()) probeThread_.join();
 }
-
 
 }  // namespace vum::server

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "server/PlatformService.h"
-#include "server/ServerConfig.h"
-
 #include <memory>
 #include <thread>
+
+#include "server/PlatformService.h"
+#include "server/ServerConfig.h"
 
 namespace httplib {
 class Server;

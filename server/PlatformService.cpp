@@ -1,17 +1,17 @@
 #include "server/PlatformService.h"
 
-#include "localization/ServerMessageKeys.h"
-#include "server/ServerLog.h"
-
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <chrono>
 #include <ctime>
+#include <map>
 #include <random>
 #include <stdexcept>
+
+#include "localization/ServerMessageKeys.h"
+#include "server/ServerLog.h"
 
 namespace vum::server {
 
@@ -113,7 +113,8 @@ std::uint64_t fnv1a(std::string_view text) {
 
 std::string lowered(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -138,10 +139,10 @@ PlatformService::PlatformService(Storage& storage, PlatformCatalog catalog, Answ
       })) {}
 
 bool PlatformService::knows(const std::string& path) const {
-  static const char* paths[] = {"/user/session",       "/user/delete",          "/user/register",   "/user/recover/begin",
-                                "/user/recover/end",   "/user/reset",           "/catalog/question", "/catalog/terms",
-                                "/catalog/privacy",    "/game/recomendations",  "/game/trophies",   "/game/validate_version",
-                                "/game/loadgame",      "/game/reportsessions"};
+  static const char* paths[] = {
+      "/user/session",  "/user/delete",           "/user/register", "/user/recover/begin", "/user/recover/end",
+      "/user/reset",    "/catalog/question",      "/catalog/terms", "/catalog/privacy",    "/game/recomendations",
+      "/game/trophies", "/game/validate_version", "/game/loadgame", "/game/reportsessions"};
   for (const char* p : paths)
     if (path == p) return true;
   return false;
@@ -346,7 +347,8 @@ Types::RecoverProcessBeginData PlatformService::recoverBegin(const FormFields& f
   if (!account) return fail(ERecoverProcessResult::NonExistingUser, Keys::ERROR_NON_EXISTING_USER);
 
   if (account->recoveryType == 2) {
-    if (catalog_.threeAnswerLists.size() != 3) return fail(ERecoverProcessResult::MissingData, Keys::ERROR_MISSING_DATA);
+    if (catalog_.threeAnswerLists.size() != 3)
+      return fail(ERecoverProcessResult::MissingData, Keys::ERROR_MISSING_DATA);
     auto toList = [](const std::vector<Types::AnswerData>& list) {
       return std::vector<std::optional<Types::AnswerData>>(list.begin(), list.end());
     };
@@ -402,7 +404,7 @@ Types::RecoverProcessEndData PlatformService::recoverEnd(const FormFields& form)
   };
   auto us = form.get("us"), tq = form.get("tq");
   if (!us || !tq) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
-  std::vector<std::string> fields = *tq == "1" ? std::vector<std::string>{"qs", "aw"}
+  std::vector<std::string> fields = *tq == "1"   ? std::vector<std::string>{"qs", "aw"}
                                     : *tq == "2" ? std::vector<std::string>{"a1", "a2", "a3"}
                                                  : std::vector<std::string>{};
   if (fields.empty()) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
@@ -424,7 +426,10 @@ Types::RecoverProcessEndData PlatformService::recoverEnd(const FormFields& form)
     right = question && *question == account->questionIndex && SecretHasher::verify(values[1], account->answerHash);
   } else if (*tq == "2" && account->recoveryType == 2) {
     right = true;
-    for (int i = 0; i < 3; ++i) right = SecretHasher::verify(values[static_cast<std::size_t>(i)], account->answerHashes[static_cast<std::size_t>(i)]) && right;
+    for (int i = 0; i < 3; ++i)
+      right = SecretHasher::verify(values[static_cast<std::size_t>(i)],
+                                   account->answerHashes[static_cast<std::size_t>(i)]) &&
+              right;
   } else {
     hasher_.spendVerificationTime(values.back());
   }
@@ -643,7 +648,8 @@ Types::ReportSessionsResultData PlatformService::reportSessions(const FormFields
       ++processed;
     }
     if (processed > 0) {
-      const auto& last = *std::find_if(rows.rbegin(), rows.rend(), [&](const SessionRow& r) { return known[r.playerId]; });
+      const auto& last =
+          *std::find_if(rows.rbegin(), rows.rend(), [&](const SessionRow& r) { return known[r.playerId]; });
       seconds = tx.playedSeconds(last.playerId, last.gameId);
     }
   });
@@ -656,7 +662,7 @@ Types::ReportSessionsResultData PlatformService::reportSessions(const FormFields
 }
 
 std::int64_t PlatformService::addThreeAnswerAccount(const std::string& username, const std::string& password,
-                                                   const std::array<std::string, 3>& ids) {
+                                                    const std::array<std::string, 3>& ids) {
   if (username.empty() || password.empty()) throw std::invalid_argument("the user name and password must not be empty");
   if (catalog_.threeAnswerLists.size() != 3) throw std::invalid_argument("the catalog has no three answer lists");
   for (std::size_t i = 0; i < 3; ++i) {

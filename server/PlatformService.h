@@ -1,15 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "platform/VumAppTypes.h"
 #include "server/AnswerSealer.h"
 #include "server/FormFields.h"
 #include "server/PlatformCatalog.h"
 #include "server/SecretHasher.h"
 #include "server/Storage.h"
-
-#include <cstdint>
-#include <functional>
-#include <string>
 
 namespace vum::server {
 

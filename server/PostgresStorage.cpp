@@ -82,9 +82,9 @@ class Query {
   Result run() {
     std::vector<const char*> params;
     for (std::size_t i = 0; i < values_.size(); ++i) params.push_back(nulls_[i] ? nullptr : values_[i].c_str());
-    Result r(PQexecParams(conn_, sql_.c_str(), static_cast<int>(params.size()), nullptr, params.data(), nullptr,
-                          nullptr, 0),
-             &PQclear);
+    Result r(
+        PQexecParams(conn_, sql_.c_str(), static_cast<int>(params.size()), nullptr, params.data(), nullptr, nullptr, 0),
+        &PQclear);
     auto status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
       throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
@@ -139,7 +139,8 @@ class PostgresTransaction : public StorageTransaction {
   explicit PostgresTransaction(PGconn* conn) : c_(conn) {}
 
   std::optional<AccountRow> findAccountByName(const std::string& username) override {
-    auto r = Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1").bind(username).run();
+    auto r =
+        Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1").bind(username).run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return readAccount(r);
   }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "server/Storage.h"
-
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "server/Storage.h"
 
 struct pg_conn;
 

@@ -1,7 +1,5 @@
 #include "server/SelfSignedCertificate.h"
 
-#include "server/TextFiles.h"
-
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -13,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "server/TextFiles.h"
 
 namespace vum::server {
 
@@ -62,9 +62,8 @@ void writeSelfSignedCertificate(const std::filesystem::path& certFile, const std
   addExtension(cert.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
   if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) throw std::runtime_error("cannot sign the certificate");
 
-  std::string keyPem = pemOf([&](BIO* b) {
-    return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-  });
+  std::string keyPem =
+      pemOf([&](BIO* b) { return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
   std::string certPem = pemOf([&](BIO* b) { return PEM_write_bio_X509(b, cert.get()); });
   writeTextFile(keyFile, keyPem, true);
   writeTextFile(certFile, certPem);

@@ -1,10 +1,9 @@
 #include "server/ServerConfig.h"
 
-#include "server/TextFiles.h"
-
 #include <nlohmann/json.hpp>
-
 #include <stdexcept>
+
+#include "server/TextFiles.h"
 
 namespace vum::server {
 

@@ -23,8 +23,8 @@ struct ServerConfig {
   int lockoutSeconds = 15 * 60;
   int resetWindowSeconds = 10 * 60;
   int threads = 32;
-  std::string storage = "sqlite";  // "sqlite" or "postgresql"
-  std::string postgresConnection;  // libpq connection text; may hold a password, never logged
+  std::string storage = "sqlite";   // "sqlite" or "postgresql"
+  std::string postgresConnection;   // libpq connection text; may hold a password, never logged
   std::string sqliteSync = "full";  // "full" or "normal"
 
   static constexpr const char* FILE_NAME = "server.json";

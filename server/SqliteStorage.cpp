@@ -94,7 +94,8 @@ class Statement {
   }
   std::string text(int column) const {
     auto p = sqlite3_column_text(stmt_, column);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+    return p ? std::string(reinterpret_cast<const char*>(p),
+                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
              : std::string();
   }
   std::optional<std::string> optionalText(int column) const {
@@ -274,8 +275,7 @@ class SqliteTransaction : public StorageTransaction {
     Statement st(s_, "SELECT game_id, os, version, store_link FROM latest_versions WHERE game_id = ? ORDER BY os");
     st.bind(gameId);
     std::vector<LatestVersionRow> rows;
-    while (st.step())
-      rows.push_back({static_cast<int>(st.integer(0)), st.text(1), st.text(2), st.text(3)});
+    while (st.step()) rows.push_back({static_cast<int>(st.integer(0)), st.text(1), st.text(2), st.text(3)});
     return rows;
   }
 

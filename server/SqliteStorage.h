@@ -1,15 +1,15 @@
 #pragma once
 
-#include "server/Storage.h"
-
-#include <filesystem>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "server/Storage.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

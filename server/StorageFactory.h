@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "server/ServerConfig.h"
 #include "server/Storage.h"
-
-#include <memory>
 
 namespace vum::server {
 

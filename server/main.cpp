@@ -1,6 +1,6 @@
-#include "server/CommandLine.h"
-
 #include <iostream>
+
+#include "server/CommandLine.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

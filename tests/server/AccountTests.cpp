@@ -1,8 +1,7 @@
-#include "tests/server/ServerFixture.h"
+#include <sstream>
 
 #include "server/CommandLine.h"
-
-#include <sstream>
+#include "tests/server/ServerFixture.h"
 
 namespace server_tests {
 
@@ -42,7 +41,8 @@ TEST_P(ServerAccounts, RegistrationResultCodes) {
   for (std::size_t skip = 0; skip < Endpoints::USER_REGISTRATION.fields.size(); ++skip) {
     auto request = reg("someone", "pw", "pw", "1", "Ana", "1", "7", true);
     request.form.erase(request.form.begin() + static_cast<std::ptrdiff_t>(skip));
-    EXPECT_EQ(reply<Types::UserRegistrationData>(request).s, 303) << "without " << Endpoints::USER_REGISTRATION.fields[skip];
+    EXPECT_EQ(reply<Types::UserRegistrationData>(request).s, 303)
+        << "without " << Endpoints::USER_REGISTRATION.fields[skip];
   }
 }
 
@@ -151,7 +151,8 @@ TEST_P(ServerAccounts, OneQuestionRecoveryOffersTheAnswerAmongDecoysAndUnlocksOn
   EXPECT_EQ(engine::json::write(reply<Types::RecoverProcessBeginData>(Endpoints::PasswordResetStart("sol"))),
             engine::json::write(begin));
 
-  EXPECT_EQ(reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod1("sol", "2", "Pelusa Blanca")).s, 807);
+  EXPECT_EQ(reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod1("sol", "2", "Pelusa Blanca")).s,
+            807);
   EXPECT_EQ(reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod1("sol", "3", "Rocky")).s, 807);
   auto end = reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod1("sol", "3", "Pelusa Blanca"));
   EXPECT_EQ(end.s, 800);
@@ -204,7 +205,8 @@ TEST_P(ServerAccounts, ResetIsAcceptedOnlyOnceWithinTenMinutesOfAPassedRecovery)
       {{{"pi", id}, {"psa", ""}, {"psb", ""}}, 901},
       {{{"pi", "abc"}, {"psa", "a"}, {"psb", "a"}}, 901},
   };
-  for (auto& c : cases) EXPECT_EQ(reply<Types::PasswordResetData>({Endpoints::Method::POST, "/user/reset", c.form}).s, c.code);
+  for (auto& c : cases)
+    EXPECT_EQ(reply<Types::PasswordResetData>({Endpoints::Method::POST, "/user/reset", c.form}).s, c.code);
 }
 
 TEST_P(ServerAccounts, RecoveryResultCodes) {
@@ -223,7 +225,10 @@ TEST_P(ServerAccounts, RecoveryResultCodes) {
       {"end unknown tq", "/user/recover/end", {{"us", "ari"}, {"tq", "3"}, {"qs", "3"}, {"aw", "Toby"}}, 805},
       {"end empty aw", "/user/recover/end", {{"us", "ari"}, {"tq", "1"}, {"qs", "3"}, {"aw", ""}}, 801},
       {"end unknown user", "/user/recover/end", {{"us", "nobody"}, {"tq", "1"}, {"qs", "3"}, {"aw", "Toby"}}, 806},
-      {"end other method", "/user/recover/end", {{"us", "ari"}, {"tq", "2"}, {"a1", "101"}, {"a2", "201"}, {"a3", "301"}}, 807},
+      {"end other method",
+       "/user/recover/end",
+       {{"us", "ari"}, {"tq", "2"}, {"a1", "101"}, {"a2", "201"}, {"a3", "301"}},
+       807},
   };
   for (auto& c : cases) {
     auto r = c.path == std::string("/user/recover/begin")
@@ -239,7 +244,8 @@ TEST_P(ServerAccounts, ThreeAnswerRecoveryForAnAccountTheAdminCreated) {
   auto add = [&](std::vector<std::string> extra) {
     std::vector<std::string> args{"add-recovery2-account", "--data", folder_.path().string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    if (config_.storage == "postgresql") args.insert(args.end(), {"--storage", "postgresql", "--postgres", config_.postgresConnection});
+    if (config_.storage == "postgresql")
+      args.insert(args.end(), {"--storage", "postgresql", "--postgres", config_.postgresConnection});
     return vum::server::runCommandLine(args, password, out, err);
   };
   ASSERT_EQ(add({"--user", "trio", "--answers", "102,203,304"}), 0) << err.str();
@@ -252,7 +258,8 @@ TEST_P(ServerAccounts, ThreeAnswerRecoveryForAnAccountTheAdminCreated) {
   EXPECT_EQ(begin.a2->size(), 4u);
   EXPECT_FALSE(begin.qs.has_value());
 
-  EXPECT_EQ(reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod2("trio", "102", "203", "303")).s, 807);
+  EXPECT_EQ(reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod2("trio", "102", "203", "303")).s,
+            807);
   EXPECT_EQ(reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod1("trio", "1", "102")).s, 807);
   auto end = reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod2("trio", "102", "203", "304"));
   EXPECT_EQ(end.s, 800);

@@ -1,9 +1,8 @@
-#include "tests/server/ServerFixture.h"
+#include <sstream>
 
 #include "server/CommandLine.h"
 #include "server/TextFiles.h"
-
-#include <sstream>
+#include "tests/server/ServerFixture.h"
 
 namespace server_tests {
 
@@ -32,8 +31,10 @@ TEST_P(ServerCatalogs, AQuestionHiddenInTheCatalogCannotBeChosen) {
   vum::server::writeTextFile(file, list.dump());
   restartServer();
   EXPECT_EQ((*reply<Types::SecurityCuestionData>(Endpoints::GetSecurityQuestions()).cat_question)[1]->status, "0");
-  EXPECT_EQ(reply<Types::UserRegistrationData>(Endpoints::UserRegistration("q", "p", "p", "2", "a", "1", "7", true)).s, 304);
-  EXPECT_EQ(reply<Types::UserRegistrationData>(Endpoints::UserRegistration("q", "p", "p", "3", "a", "1", "7", true)).s, 300);
+  EXPECT_EQ(reply<Types::UserRegistrationData>(Endpoints::UserRegistration("q", "p", "p", "2", "a", "1", "7", true)).s,
+            304);
+  EXPECT_EQ(reply<Types::UserRegistrationData>(Endpoints::UserRegistration("q", "p", "p", "3", "a", "1", "7", true)).s,
+            300);
 }
 
 TEST_P(ServerCatalogs, AppInformationByIdentifier) {
@@ -60,7 +61,8 @@ TEST_P(ServerCatalogs, RecommendationsPerSystemWithoutTheAskingGame) {
   EXPECT_NE((*ios.list_recom)[0]->link_descarga->find("/ios/"), std::string::npos);
   EXPECT_EQ(reply<Types::RecommendationsOnlineData>(Endpoints::Recommendations("web", 99)).list_recom->size(), 0u);
 
-  auto missing = reply<Types::RecommendationsOnlineData>({Endpoints::Method::POST, "/game/recomendations", {{"so", "ios"}}});
+  auto missing =
+      reply<Types::RecommendationsOnlineData>({Endpoints::Method::POST, "/game/recomendations", {{"so", "ios"}}});
   EXPECT_EQ(missing.s, 701);
   EXPECT_EQ(missing.m, "ERROR_INCOMPLETE_URL");
 }
@@ -69,9 +71,11 @@ TEST_P(ServerCatalogs, VersionCheckAgainstTheConfiguredLatestVersions) {
   auto set = [&](const char* so, const char* version, const char* link) {
     std::istringstream in;
     std::ostringstream out, err;
-    std::vector<std::string> args{"set-version", "--data", folder_.path().string(), "--game", "7", "--so", so,
-                                  "--version", version, "--link", link};
-    if (config_.storage == "postgresql") args.insert(args.end(), {"--storage", "postgresql", "--postgres", config_.postgresConnection});
+    std::vector<std::string> args{
+        "set-version", "--data", folder_.path().string(), "--game", "7", "--so", so, "--version", version,
+        "--link",      link};
+    if (config_.storage == "postgresql")
+      args.insert(args.end(), {"--storage", "postgresql", "--postgres", config_.postgresConnection});
     return vum::server::runCommandLine(args, in, out, err);
   };
   auto noNews = reply<Types::GameVersionUpdateData>(Endpoints::ValidateVersion("android", 7, "3.1"));
@@ -96,7 +100,8 @@ TEST_P(ServerCatalogs, VersionCheckAgainstTheConfiguredLatestVersions) {
     EXPECT_EQ(r.m, "No hay version nueva") << current;
     EXPECT_FALSE(r.version.has_value()) << current;
   }
-  EXPECT_EQ(reply<Types::GameVersionUpdateData>(Endpoints::ValidateVersion("windows", 7, "1.0")).m, "No hay version nueva");
+  EXPECT_EQ(reply<Types::GameVersionUpdateData>(Endpoints::ValidateVersion("windows", 7, "1.0")).m,
+            "No hay version nueva");
   EXPECT_EQ(reply<Types::GameVersionUpdateData>(Endpoints::ValidateVersion("ios", 8, "1.0")).m, "No hay version nueva");
 }
 

@@ -1,10 +1,9 @@
-#include "tests/server/ServerFixture.h"
+#include <chrono>
+#include <thread>
 
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
-
-#include <chrono>
-#include <thread>
+#include "tests/server/ServerFixture.h"
 
 namespace server_tests {
 
@@ -25,7 +24,8 @@ class ServerWithClientStack : public ServerTest {
   }
 
   std::shared_ptr<engine::net::HttpRequest> send(const Endpoints::Request& r, bool withToken = true) {
-    std::string url = "https://localhost:" + std::to_string(server_->httpsPort()) + std::string(Endpoints::API_PATH) + r.path;
+    std::string url =
+        "https://localhost:" + std::to_string(server_->httpsPort()) + std::string(Endpoints::API_PATH) + r.path;
     engine::net::Headers headers;
     if (withToken) headers.emplace_back(std::string(Endpoints::APP_TOKEN_HEADER), TOKEN);
     auto request = r.method == Endpoints::Method::POST ? engine::net::HttpRequest::post(url, r.form, headers)
@@ -50,7 +50,8 @@ class ServerWithClientStack : public ServerTest {
 TEST_P(ServerWithClientStack, AccountFlowsGiveThePanelsTheirCodes) {
   auto questions = call<Types::SecurityCuestionData>(Endpoints::GetSecurityQuestions());
   ASSERT_TRUE(questions.cat_question);
-  auto reg = call<Types::UserRegistrationData>(Endpoints::UserRegistration("nico", "pw1", "pw1", "3", "Toby", "1", "6", true));
+  auto reg =
+      call<Types::UserRegistrationData>(Endpoints::UserRegistration("nico", "pw1", "pw1", "3", "Toby", "1", "6", true));
   EXPECT_EQ(reg.s, 300);
   auto login = call<Types::UserLoginData>(Endpoints::UserLogin("nico", "pw1"));
   EXPECT_EQ(login.s, 200);
@@ -81,7 +82,8 @@ TEST_P(ServerWithClientStack, PlayFlowsAndCatalogs) {
   auto game = call<Types::GameData>(Endpoints::LoadGame(id, 7));
   EXPECT_EQ(game.game_data, "{\"shapes\":[1,2]}");
   EXPECT_EQ(game.date_end, "2026-08-01 09:31:00");
-  EXPECT_EQ(call<Types::GameVersionUpdateData>(Endpoints::ValidateVersion("android", 7, "3.1")).m, "No hay version nueva");
+  EXPECT_EQ(call<Types::GameVersionUpdateData>(Endpoints::ValidateVersion("android", 7, "3.1")).m,
+            "No hay version nueva");
   auto recommendations = call<Types::RecommendationsOnlineData>(Endpoints::Recommendations("android", 7));
   EXPECT_EQ(recommendations.s, 700);
   EXPECT_FALSE(recommendations.list_recom->empty());
@@ -95,6 +97,7 @@ TEST_P(ServerWithClientStack, PlayFlowsAndCatalogs) {
   EXPECT_EQ(refused->status(), 401);
 }
 
-INSTANTIATE_TEST_SUITE_P(Storage, ServerWithClientStack, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
+INSTANTIATE_TEST_SUITE_P(Storage, ServerWithClientStack, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
 
 }  // namespace server_tests

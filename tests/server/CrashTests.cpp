@@ -1,12 +1,6 @@
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
-#include "tests/server/ServerFixture.h"
-
-#include "server/CommandLine.h"
-#include "server/FormFields.h"
-#include "server/TextFiles.h"
-
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +11,11 @@
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include "server/CommandLine.h"
+#include "server/FormFields.h"
+#include "server/TextFiles.h"
+#include "tests/server/ServerFixture.h"
 
 namespace server_tests {
 
@@ -30,7 +29,8 @@ class ServerProcess {
     pid_ = ::fork();
     if (pid_ == 0) {
       std::string folder = data.string();
-      ::execl(VUMSERVER_EXECUTABLE, VUMSERVER_EXECUTABLE, "serve", "--data", folder.c_str(), static_cast<char*>(nullptr));
+      ::execl(VUMSERVER_EXECUTABLE, VUMSERVER_EXECUTABLE, "serve", "--data", folder.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -70,7 +70,8 @@ std::unique_ptr<httplib::SSLClient> clientFor(const std::filesystem::path& data,
 std::optional<std::string> postForm(httplib::SSLClient& c, const Endpoints::Request& request) {
   std::string body;
   for (const auto& [name, value] : request.form)
-    body += (body.empty() ? "" : "&") + vum::server::FormFields::encode(name) + "=" + vum::server::FormFields::encode(value);
+    body += (body.empty() ? "" : "&") + vum::server::FormFields::encode(name) + "=" +
+            vum::server::FormFields::encode(value);
   auto r = c.Post((std::string(Endpoints::API_PATH) + request.path).c_str(),
                   {{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}}, body, "application/x-www-form-urlencoded");
   if (!r || r->status != 200) return std::nullopt;
@@ -80,7 +81,8 @@ std::optional<std::string> postForm(httplib::SSLClient& c, const Endpoints::Requ
 // Start dates on a second scale: session k of the burst starts k seconds after midnight.
 std::string dateOf(int k) {
   char text[32];
-  std::snprintf(text, sizeof text, "2026-07-%02d %02d:%02d:%02d", 1 + k / 86400, k % 86400 / 3600, k % 3600 / 60, k % 60);
+  std::snprintf(text, sizeof text, "2026-07-%02d %02d:%02d:%02d", 1 + k / 86400, k % 86400 / 3600, k % 3600 / 60,
+                k % 60);
   return text;
 }
 
@@ -95,8 +97,8 @@ TEST_P(ServerCrash, KillDuringABurstOfReportsLosesNothingAcknowledged) {
   // Writing to the killed server must fail the request, not end the test program.
   ::signal(SIGPIPE, SIG_IGN);
   testing_support::TempFolder folder;
-  std::vector<std::string> init{"init", "--data", folder.path().string(), "--https-port", "0", "--probe-port", "0",
-                                "--token", TOKEN, "--hash-iterations", "1000"};
+  std::vector<std::string> init{"init",    "--data", folder.path().string(), "--https-port", "0", "--probe-port", "0",
+                                "--token", TOKEN,    "--hash-iterations",    "1000"};
   if (GetParam() == Backend::Postgres) {
     auto& cluster = PostgresCluster::instance();
     if (!cluster.available()) GTEST_SKIP() << "PostgreSQL cannot be used here: " << cluster.reason();

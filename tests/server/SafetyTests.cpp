@@ -1,10 +1,9 @@
-#include "tests/server/ServerFixture.h"
+#include <mutex>
 
 #include "server/SecretHasher.h"
 #include "server/ServerLog.h"
 #include "server/TextFiles.h"
-
-#include <mutex>
+#include "tests/server/ServerFixture.h"
 
 namespace server_tests {
 

@@ -8,8 +8,9 @@
 #include "server/PlatformCatalog.h"
 #include "server/SqliteStorage.h"
 #ifdef VUM_SERVER_WITH_POSTGRES
-#include "server/PostgresStorage.h"
 #include <libpq-fe.h>
+
+#include "server/PostgresStorage.h"
 #endif
 
 #include <httplib.h>
@@ -81,16 +82,16 @@ PostgresCluster::PostgresCluster() {
     asPostgresUser_ = true;
   }
   std::string as = asPostgresUser_ ? "runuser -u postgres -- " : "";
-  std::string init = as + bin_ + "/initdb -D " + folder_ + "/data -A trust -U vum -E UTF8 --no-sync >" + folder_ +
-                     "/initdb.log 2>&1";
+  std::string init =
+      as + bin_ + "/initdb -D " + folder_ + "/data -A trust -U vum -E UTF8 --no-sync >" + folder_ + "/initdb.log 2>&1";
   if (std::system(init.c_str()) != 0) {
     reason_ = "initdb failed (see " + folder_ + "/initdb.log)";
     return;
   }
   port_ = freePort();
   std::string start = as + bin_ + "/pg_ctl -D " + folder_ + "/data -l " + folder_ + "/server.log -w -o \"-p " +
-                      std::to_string(port_) + " -k " + folder_ + " -c listen_addresses=127.0.0.1 -c fsync=off\" start >" +
-                      folder_ + "/pg_ctl.log 2>&1";
+                      std::to_string(port_) + " -k " + folder_ +
+                      " -c listen_addresses=127.0.0.1 -c fsync=off\" start >" + folder_ + "/pg_ctl.log 2>&1";
   if (std::system(start.c_str()) != 0) {
     reason_ = "pg_ctl start failed (see " + folder_ + "/server.log)";
     return;
@@ -104,7 +105,8 @@ PostgresCluster::~PostgresCluster() {
   if (available_) {
     std::string as = asPostgresUser_ ? "runuser -u postgres -- " : "";
     std::string stop = as + bin_ + "/pg_ctl -D " + folder_ + "/data -m immediate -w stop >/dev/null 2>&1";
-    if (std::system(stop.c_str()) != 0) std::fprintf(stderr, "could not stop the test cluster in %s\n", folder_.c_str());
+    if (std::system(stop.c_str()) != 0)
+      std::fprintf(stderr, "could not stop the test cluster in %s\n", folder_.c_str());
   }
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);

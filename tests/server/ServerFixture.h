@@ -1,5 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "platform/VumAppTypes.h"
 #include "platform/VumEndpoints.h"
 #include "server/PlatformHttpServer.h"
@@ -7,13 +14,6 @@
 #include "server/ServerConfig.h"
 #include "server/Storage.h"
 #include "tests/support/TempFolder.h"
-
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace httplib {
 class SSLClient;

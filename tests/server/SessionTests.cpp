@@ -1,8 +1,7 @@
-#include "tests/server/ServerFixture.h"
+#include <sstream>
 
 #include "server/CommandLine.h"
-
-#include <sstream>
+#include "tests/server/ServerFixture.h"
 
 namespace server_tests {
 
@@ -33,7 +32,8 @@ TEST_P(ServerSessions, ReportStoresEverySessionOnceAndCountsTrophies) {
   std::istringstream in;
   std::ostringstream out, err;
   std::vector<std::string> args{"list-sessions", "--data", folder_.path().string(), "--user", "rio"};
-  if (config_.storage == "postgresql") args.insert(args.end(), {"--storage", "postgresql", "--postgres", config_.postgresConnection});
+  if (config_.storage == "postgresql")
+    args.insert(args.end(), {"--storage", "postgresql", "--postgres", config_.postgresConnection});
   ASSERT_EQ(vum::server::runCommandLine(args, in, out, err), 0) << err.str();
   std::string listed = out.str();
   EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
@@ -71,7 +71,8 @@ TEST_P(ServerSessions, UnreadableReportsAnswerMissingParameters) {
     EXPECT_EQ(r.s, 1001) << text;
     EXPECT_EQ(r.m, "ERROR_MISSING_PARAMETERS");
   }
-  EXPECT_EQ(reply<Types::ReportSessionsResultData>({Endpoints::Method::POST, "/game/reportsessions", {{"x", "1"}}}).s, 1001);
+  EXPECT_EQ(reply<Types::ReportSessionsResultData>({Endpoints::Method::POST, "/game/reportsessions", {{"x", "1"}}}).s,
+            1001);
   auto empty = reply<Types::ReportSessionsResultData>(Endpoints::ReportSessions("{\"game_sessions\":[]}"));
   EXPECT_EQ(empty.s, 1000);
   EXPECT_EQ(empty.processed, 0);

@@ -1,9 +1,9 @@
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
-#include "tests/server/ServerFixture.h"
-
 #include <httplib.h>
+
+#include "tests/server/ServerFixture.h"
 
 namespace server_tests {
 
