@@ -24,7 +24,7 @@ class ConfigError : public std::runtime_error {
 //   --server NAME            URLType: Development, Production, DevelopmentHTTPS, ProductionHTTPS
 //   --development-url URL    --production-url URL    --site-url URL
 //   --app-token HEX          --game-id N             --debug / --no-debug
-//   --ca-file PATH           certificates to trust besides verification's usual store
+//   --ca-file PATH           a PEM file of further authorities to trust (a local server's)
 //
 // Every option also takes the form --name=value.
 struct PlatformConfig {
@@ -38,7 +38,7 @@ struct PlatformConfig {
   std::string appToken;
   int gameID = 0;
   bool debug = false;
-  // PEM file of the authorities to trust (a local server's); empty for the system's store.
+  // PEM file of further authorities to trust (a local server's); empty for the system's alone.
   std::string caFile;
 
   // The settings in use; empty until the app (or a test) sets them.

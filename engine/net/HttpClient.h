@@ -6,8 +6,9 @@
 namespace engine::net {
 
 struct HttpSettings {
-  // Certificates of the authorities to trust, in PEM; empty for the system's store. Certificates
-  // are always verified, with or without this file.
+  // A PEM file of further authorities to trust (a local server's), used with the system's
+  // certificate folder; empty for the system's store alone. Certificates and host names are
+  // always verified, with or without this file.
   std::string caFile;
   // Limits of every request: a black-holed network ends in a failure instead of a request that
   // never finishes.
