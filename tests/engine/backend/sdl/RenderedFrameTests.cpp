@@ -115,6 +115,15 @@ class SdlRenderedFrame : public testing_support::WorldTest {
                                        << " of (" << want.r << "," << want.g << "," << want.b << ")";
 }
 
+// Puts the mouse at one place for every next frame.
+class HoldMouse : public Component {
+ public:
+  Vec2 at;
+
+ protected:
+  void update() override { Input::queueMouseMove(at); }
+};
+
 void writePicture(const std::filesystem::path& file, int w, int h, const std::vector<std::pair<SDL_Rect, SDL_Color>>& fills) {
   std::filesystem::create_directories(file.parent_path());
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -285,7 +294,9 @@ TEST_F(SdlRenderedFrame, FocusedPasswordFieldShowsMaskAndCaret) {
 TEST_F(SdlRenderedFrame, SoftwareCursorIsDrawnAtTheMouse) {
   writePicture(resources / "Textures/Hand.png", 8, 8, {{{0, 0, 8, 8}, {255, 0, 255, 255}}});
   Cursor::setCursor(std::make_shared<engine::Texture>(engine::Texture{"Hand", 8, 8, ""}), {4, 4}, CursorMode::ForceSoftware);
-  Input::queueMouseMove({100, 80});  // frame pixel (100, 100) from the top
+  // Under a display the real pointer moves the mouse too: hold it at frame pixel (100, 100)
+  // from the top every frame.
+  world().create("Hand").addComponent<HoldMouse>().at = {100, 80};
 
   ASSERT_EQ(render("cursor"), 0);
   ASSERT_NE(surface, nullptr);
