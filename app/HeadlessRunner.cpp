@@ -29,7 +29,7 @@ const std::map<std::string, int>& argumentCounts() {
   static const std::map<std::string, int> counts{
       {"wait", 1},  {"frames", 1},  {"click", 1}, {"type", -2},      {"select", 2}, {"toggle", 2},
       {"tap", 2},   {"drag", 3},    {"key", 1},   {"pause", 0},      {"resume", 0}, {"scene", 1},
-      {"quit", 0},  {"dump", 1},    {"expect-log", -1}};
+      {"quit", 0},  {"dump", -1},    {"expect-log", -1}};
   return counts;
 }
 
@@ -180,7 +180,8 @@ void HeadlessRunner::print(const std::string& kind, const std::string& text) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "[%9.3f] %-7s ", world_.time().time(), kind.c_str());
   out_ << stamp << text << '\n';
-  lines_.push_back(text);
+  // The runner's own lines are not what the app wrote: expect-log must not find them.
+  if (kind != "script" && kind != "FAILED") lines_.push_back(text);
 }
 
 void HeadlessRunner::echoDebugConsole() {
@@ -319,9 +320,11 @@ void HeadlessRunner::step(const ScriptStep& s, bool& quit) {
       if (l.find(s.rest) != std::string::npos) seen = true;
     if (!seen) fail("'" + s.rest + "' has not appeared in the log");
   } else if (c == "dump") {
-    auto* o = world_.findIncludingInactive(w[0]);
-    if (!o) fail("no object at '" + w[0] + "'");
-    for (auto& l : dumpObject(*o)) out_ << "  " << l << '\n';
+    for (const auto& path : w) {
+      auto* o = world_.findIncludingInactive(path);
+      if (!o) fail("no object at '" + path + "'");
+      for (auto& l : dumpObject(*o)) out_ << "  " << l << '\n';
+    }
   } else if (c == "quit") {
     quit = true;
   }

@@ -54,7 +54,7 @@ struct ScriptError {
 //   pause / resume      the app's pause and resume
 //   scene INDEX         load a scene
 //   expect-log TEXT     fail unless the text has appeared in the log or the debug console
-//   dump PATH           print the object's state, one name=value a line
+//   dump PATH...        print each object's state, one name=value a line (inactive ones too)
 //   quit                end the run
 class HeadlessRunner {
  public:

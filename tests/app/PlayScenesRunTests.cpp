@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/AppRun.h"
+
+using apptest::AppRunner;
+using apptest::kStartUp;
+
+namespace {
+
+TEST(AppStartUp, OfflineStartUpReachesThePlayMenuWithTheDefaultPlayer) {
+  AppRunner app;
+  auto r = app.run(std::string("frames 1\n") +
+                   "dump Platform/Canvas/Splash\n"  // line 2
+                   + kStartUp +
+                   "expect-log initialized in offline mode\n"
+                   "dump Menu/SoundObjectsButton\n"  // line 6
+                   "dump Platform/Canvas/Splash\n"   // line 7
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(r.dumpAfter(2).find("activeInHierarchy=true") != std::string::npos) << "the splash plays first";
+  EXPECT_TRUE(r.has("console Session started: ")) << "debug console lines are printed";
+  EXPECT_TRUE(r.has("console Player ID: 0"));
+  EXPECT_TRUE(r.dumpAfter(6).find("SpriteWidget.spriteName=MenuSounds") != std::string::npos) << r.dumpAfter(6);
+  EXPECT_TRUE(r.dumpAfter(7).find("activeSelf=false") != std::string::npos) << "the splash is over";
+  EXPECT_TRUE(std::filesystem::exists(app.temp / "data")) << "the data folder given is the one used";
+}
+
+TEST(SoundObjectScene, EveryModePlaysTheSoundItSays) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SoundObjectsButton\n"    // 3
+                   "wait 0.5\n"                          // 4
+                   "click \"Modes/01 Normal\"\n"         // 5
+                   "click SoundObjects/Drum\n"           // 6
+                   "dump SoundObjects/Drum SoundObjects/Drum/Particles\n"  // 7
+                   "wait 1.2\n"                          // 8
+                   "dump SoundObjects/Drum SoundObjects/Drum/Particles\n"  // 9
+                   "click \"Modes/02 Orchestra\"\n"      // 10
+                   "click SoundObjects/Bell\n"           // 11
+                   "dump SoundObjects/Bell\n"            // 12
+                   "wait 2.2\n"                          // 13
+                   "click \"Modes/03 Record\"\n"         // 14
+                   "dump SoundObjects/Frog/PanelHolder/RecPanel\n"  // 15
+                   "click SoundObjects/Frog/PanelHolder/RecPanel/RecordButton\n"  // 16
+                   "wait 1.6\n"                          // 17
+                   "dump PickingManager\n"               // 18
+                   "dump SoundObjects/Frog/PanelHolder/RecPanel\n"  // 19
+                   "click SoundObjects/Frog\n"           // 20
+                   "dump SoundObjects/Frog\n"            // 21
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(7).find("SoundEmitter.clip=Drum_normal"), std::string::npos) << r.dumpAfter(7);
+  EXPECT_NE(r.dumpAfter(7).find("SoundEmitter.isPlaying=true"), std::string::npos);
+  EXPECT_NE(r.dumpAfter(7).find("ParticleEmitter.emission=true"), std::string::npos) << "particles while it sounds";
+  EXPECT_NE(r.dumpAfter(9).find("SoundEmitter.isPlaying=false"), std::string::npos) << "the 1 s sound is over";
+  EXPECT_NE(r.dumpAfter(9).find("ParticleEmitter.emission=false"), std::string::npos);
+  EXPECT_NE(r.dumpAfter(12).find("SoundEmitter.clip=Bell_orchestral"), std::string::npos) << r.dumpAfter(12);
+  EXPECT_NE(r.dumpAfter(15).find("activeInHierarchy=true"), std::string::npos) << "record mode shows the record panels";
+  EXPECT_TRUE(r.has("RecPanel.Record"));
+  EXPECT_NE(r.dumpAfter(18).find("PickingManager.pickingMode=Playback"), std::string::npos)
+      << "the recording ends in playback mode through the \"04 Playback\" button" << r.dumpAfter(18);
+  EXPECT_NE(r.dumpAfter(19).find("activeInHierarchy=false"), std::string::npos) << "playback hides the record panels";
+  EXPECT_NE(r.dumpAfter(21).find("SoundEmitter.clip=Frog_sample"), std::string::npos) << r.dumpAfter(21);
+  EXPECT_NE(r.dumpAfter(21).find("SoundEmitter.isPlaying=true"), std::string::npos);
+}
+
+TEST(SequencerScene, DragReshapePlayAndReset) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SequencerButton\n"                 // 3
+                   "wait 0.5\n"                                   // 4
+                   "drag Scroll/Sidebar/Circle 300 400\n"         // 5
+                   "dump Timeline/Circle\n"                       // 6
+                   "click Buttons/FormHigh\n"                     // 7
+                   "dump Timeline/Circle\n"                       // 8
+                   "drag Scroll/Sidebar/Moon 900 200\n"           // 9
+                   "click Buttons/FormLong\n"                     // 10
+                   "dump Sequencer\n"                             // 11
+                   "click Buttons/Play\n"                         // 12
+                   "wait 2\n"                                     // 13
+                   "dump Timeline/Circle\n"                       // 14
+                   "dump Timeline/Playhead\n"                     // 15
+                   "wait 9\n"                                     // 16
+                   "dump Sequencer\n"                             // 17
+                   "click Buttons/Reset\n"                        // 18
+                   "dump Sequencer\n"                             // 19
+                   "dump Scroll/Sidebar/Circle\n"                 // 20
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(6).find("ModalObject.inSidebar=false"), std::string::npos) << r.dumpAfter(6);
+  EXPECT_NE(r.dumpAfter(8).find("SpriteWidget.spriteName=Circle_a"), std::string::npos) << r.dumpAfter(8);
+  EXPECT_NE(r.dumpAfter(8).find("ModalObject.mode=High"), std::string::npos);
+  EXPECT_NE(r.dumpAfter(11).find("ModalObjectManager.playList=Circle|Moon"), std::string::npos) << r.dumpAfter(11);
+  EXPECT_NE(r.dumpAfter(14).find("SoundEmitter.clip=Circle_a"), std::string::npos) << r.dumpAfter(14);
+  EXPECT_NE(r.dumpAfter(15).find("activeSelf=true"), std::string::npos) << "the playhead sweeps";
+  EXPECT_NE(r.dumpAfter(17).find("ModalObjectManager.playing=false"), std::string::npos) << "ten seconds and over";
+  EXPECT_NE(r.dumpAfter(19).find("ModalObjectManager.playList=\n"), std::string::npos) << r.dumpAfter(19);
+  EXPECT_NE(r.dumpAfter(20).find("ModalObject.inSidebar=true"), std::string::npos);
+  EXPECT_NE(r.dumpAfter(20).find("SpriteWidget.spriteName=Circle_n"), std::string::npos);
+}
+
+TEST(SequencerScene, TheCompositionIsSavedAndLaidOutAgainOnTheNextStart) {
+  AppRunner app;
+  auto first = app.run(std::string(kStartUp) +
+                       "click Menu/SequencerButton\n"
+                       "wait 0.5\n"
+                       "drag Scroll/Sidebar/Star 400 300\n"
+                       "click Buttons/FormShort\n"
+                       "wait 1\n"
+                       "expect-log Composition saved\n"
+                       "quit\n");
+  ASSERT_EQ(first.code, 0) << first.out << first.err;
+  auto second = app.run(std::string(kStartUp) +
+                        "click Menu/SequencerButton\n"   // 3
+                        "wait 0.5\n"                     // 4
+                        "dump Timeline/Star\n"           // 5
+                        "quit\n");
+  ASSERT_EQ(second.code, 0) << second.out << second.err;
+  EXPECT_TRUE(second.has("Composition laid out: 1 shapes on the timeline")) << second.out;
+  EXPECT_NE(second.dumpAfter(5).find("ModalObject.mode=Short"), std::string::npos) << second.dumpAfter(5);
+  EXPECT_NE(second.dumpAfter(5).find("localPosition=(-240, -60, 0)"), std::string::npos) << second.dumpAfter(5);
+}
+
+TEST(PlayScenes, BackButtonAndEscapeLeadToTheMenuAndPauseEndsTheSession) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SoundObjectsButton\n"
+                   "wait 0.2\n"
+                   "pause\n"
+                   "resume\n"
+                   "key Escape\n"
+                   "wait 0.2\n"
+                   "click Menu/SequencerButton\n"
+                   "wait 0.2\n"
+                   "click BackButton\n"
+                   "wait 0.2\n"
+                   "dump Menu\n"
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(r.has("console Session ended: "));
+  size_t backs = 0;
+  for (size_t at = 0; (at = r.out.find("Back to the menu", at)) != std::string::npos; ++at) ++backs;
+  EXPECT_EQ(backs, 2u);
+  EXPECT_TRUE(r.has("path=Menu"));
+}
+
+}  // namespace
