@@ -79,8 +79,7 @@ engine::Task VumComunications::WaitForRequest(RequestHandle handle) {
 engine::Task VumComunications::CheckInternetConnection(
     Qerto::Framework::Delegates::SimpleDelegate<> connectionOKDelegate,
     Qerto::Framework::Delegates::SimpleDelegate<> noConnectionDelegate) {
-  const bool debug = VumApp::isDebugOn();
-  if (debug) engine::Log::info("Checking Internet connection...");
+  if (VumApp::isDebugOn()) engine::Log::info("Checking Internet connection...");
   auto probe = engine::net::HttpRequest::get(PlatformConfig::current().siteURL);
   co_await probe;
   if (probe->failed()) {

@@ -18,7 +18,9 @@ struct HttpSettings {
 
 // The shared transfer engine of every HttpRequest: one libcurl multi handle, advanced once per
 // frame by a hook in the current world's network phase (FramePhase::BeforeTasks), installed when
-// the first request of a world starts. No thread of ours, no blocking call.
+// the first request of a world starts. No thread of ours, no blocking call; name resolution runs
+// in libcurl's own helper threads. Requests started while no world exists advance only through
+// poll().
 class HttpClient {
  public:
   static const HttpSettings& settings();

@@ -25,7 +25,7 @@ std::string encodeForm(const Form& form);
 // network-level failure the reply is empty; a failed status keeps the body the server sent.
 //
 // Holders share the handle: releasing it early aborts the transfer, and every holder then finds
-// it done, failed and empty.
+// it done, failed and empty. When the last holder lets go of a running request, it is aborted.
 class HttpRequest {
  public:
   static std::shared_ptr<HttpRequest> get(std::string url, Headers headers = {});
