@@ -130,6 +130,16 @@ TEST_F(HttpRequestTest, ReleaseAbortsAndEveryHolderSeesADoneFailedEmptyRequest) 
   EXPECT_TRUE(resumed);
 }
 
+TEST_F(HttpRequestTest, DroppingTheLastHolderAbortsTheTransfer) {
+  server.reply("/hang", ScriptedReply::never());
+  auto request = HttpRequest::get(server.origin() + "/hang");
+  ASSERT_TRUE(world().runUntil([&] { return server.requestCount() == 1; }));
+  EXPECT_EQ(HttpClient::runningCount(), 1u);
+  request.reset();
+  EXPECT_EQ(HttpClient::runningCount(), 0u);
+  frame();
+}
+
 TEST_F(HttpRequestTest, ReleaseAfterTheReplyKeepsTheOutcome) {
   server.reply("/ok", {200, "kept"});
   auto request = HttpRequest::get(server.origin() + "/ok");
