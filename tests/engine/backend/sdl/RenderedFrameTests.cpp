@@ -10,6 +10,7 @@
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/canvas/Canvas.h"
+#include "engine/canvas/Button.h"
 #include "engine/canvas/Dropdown.h"
 #include "engine/canvas/EventDispatcher.h"
 #include "engine/canvas/InputField.h"
@@ -122,6 +123,35 @@ class HoldMouse : public Component {
 
  protected:
   void update() override { Input::queueMouseMove(at); }
+};
+
+// On its second frame, sends SDL a left click at a window point and an Escape key press, as a
+// person would; then notes whether the frame's input showed Escape.
+class SyntheticPerson : public Component {
+ public:
+  int windowX = 0, windowY = 0;
+  bool sawEscape = false;
+
+ protected:
+  void update() override {
+    sawEscape |= Input::getKeyDown(Key::Escape);
+    if (++frames_ != 2) return;
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = windowX;
+    e.button.y = windowY;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&k);
+  }
+
+ private:
+  int frames_ = 0;
 };
 
 void writePicture(const std::filesystem::path& file, int w, int h, const std::vector<std::pair<SDL_Rect, SDL_Color>>& fills) {
@@ -303,6 +333,26 @@ TEST_F(SdlRenderedFrame, SoftwareCursorIsDrawnAtTheMouse) {
   EXPECT_TRUE(near(at(98, 98), {255, 0, 255, 255}, 3)) << "cursor picture around its hotspot";
   EXPECT_TRUE(near(at(103, 103), {255, 0, 255, 255}, 3));
   EXPECT_TRUE(near(at(106, 100), {0, 0, 0, 255}, 3)) << "beyond the 8x8 picture";
+}
+
+TEST_F(SdlRenderedFrame, WindowEventsReachTheCanvasAndInput) {
+  world().create("EventSystem").addComponent<EventDispatcher>();
+  auto& o = element("Button", {{10, 10}, {60, 60}});
+  auto& image = o.addComponent<Image>();
+  image.color = {1, 0, 0, 1};
+  o.addComponent<Button>().onClick.subscribe([&] { image.color = {0, 1, 0, 1}; });
+  // The button's centre is frame pixel (35, 145) from the top: window (70, 350) with the frame
+  // doubled and 60 pixels of bar above it.
+  auto& person = world().create("Person").addComponent<SyntheticPerson>();
+  person.windowX = 70;
+  person.windowY = 350;
+  bool escape = false;
+  world().addFrameHook(FramePhase::Input, [&] { escape |= Input::getKeyDown(Key::Escape); });
+
+  ASSERT_EQ(render("clicked", 0.2), 0);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_TRUE(near(at(35, 145), {0, 255, 0, 255}, 3)) << "the click turned the button green";
+  EXPECT_TRUE(escape);
 }
 
 TEST_F(SdlRenderedFrame, MissingPackagedPictureStopsNamingIt) {
