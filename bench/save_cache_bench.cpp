@@ -97,26 +97,30 @@ void BM_SaveGameSession_HugeGameData(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(folder.path / "sessionsCache_0.db")) / 1e6;
 }
 
-// The same bytes the cache writes, written atomically (as the cache does) and plainly.
+// The bytes the cache writes in the steady state of the typical (argument 0) or the huge game
+// data case (argument 1), written atomically (as the cache does) and plainly.
+std::string writtenBytes(bool huge) {
+  fillToBound();
+  for (int n = 0; n < 3; ++n)
+    VumSaveCache::SaveGameSession(typicalSession(n, huge ? std::string(2 * 1024 * 1024, 'g') : "{\"levelProgressList\":[]}"));
+  return *storage::readFile(storage::DataFolder::file(VumSaveCache::cacheFileName()));
+}
+
 void BM_WriteSameBytes_Atomic(benchmark::State& state) {
   DataFolder folder;
-  fillToBound();
-  VumSaveCache::SaveGameSession(typicalSession(0));
-  std::string bytes = *storage::readFile(folder.path / "sessionsCache_0.db");
+  const std::string bytes = writtenBytes(state.range(0) == 1);
   for (auto _ : state) storage::writeFileAtomic(folder.path / "same_bytes.db", bytes);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
 void BM_WriteSameBytes_Plain(benchmark::State& state) {
   DataFolder folder;
-  fillToBound();
-  VumSaveCache::SaveGameSession(typicalSession(0));
-  std::string bytes = *storage::readFile(folder.path / "sessionsCache_0.db");
+  const std::string bytes = writtenBytes(state.range(0) == 1);
   for (auto _ : state) {
     std::ofstream out(folder.path / "same_bytes.db", std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
 void BM_LoadSessionsCache_10MB(benchmark::State& state) {
@@ -147,6 +151,6 @@ void BM_LoadSessionsCache_10MB(benchmark::State& state) {
 
 BENCHMARK(BM_SaveGameSession_Typical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGameSession_HugeGameData)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteSameBytes_Atomic)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteSameBytes_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSameBytes_Atomic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSameBytes_Plain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSessionsCache_10MB)->Unit(benchmark::kMillisecond);

@@ -63,6 +63,50 @@ size_t utf16Units(std::string_view utf8) {
   return units;
 }
 
+// A session's compact JSON, as the record's serializer writes it. A large save text made of
+// printable ASCII (the usual JSON of a game's progress) is escaped here rather than by the
+// general serializer, which checks every byte as UTF-8: the output is the same, several times
+// faster for a save of megabytes.
+// Appends the text as a JSON string, or returns false (appending nothing) when it holds a byte
+// outside printable ASCII.
+bool appendPrintableAscii(std::string& out, const std::string& text) {
+  size_t escapes = 0;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F) return false;
+    escapes += (c == '"' || c == '\\') ? 1 : 0;
+  }
+  out.reserve(out.size() + text.size() + escapes + 2);
+  out += '"';
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"' && text[i] != '\\') continue;
+    out.append(text, start, i - start);
+    out += '\\';
+    start = i;
+  }
+  out.append(text, start, std::string::npos);
+  out += '"';
+  return true;
+}
+
+std::string sessionJson(const VumApp::GameSessionData& session) {
+  constexpr size_t LARGE_SAVE = 64 * 1024;
+  if (!session.game_data || session.game_data->size() < LARGE_SAVE) return engine::json::write(session);
+  VumApp::GameSessionData rest = session;
+  rest.game_data = std::string();
+  const std::string json = engine::json::write(rest);
+  // Members before it hold only escaped texts, so the first unescaped key is the member itself.
+  constexpr std::string_view EMPTY_SAVE = "\"game_data\":\"\"";
+  const size_t at = json.find(EMPTY_SAVE);
+  if (at == std::string::npos) return engine::json::write(session);
+  const size_t valueAt = at + EMPTY_SAVE.size() - 2;
+  std::string out(json, 0, valueAt);
+  if (!appendPrintableAscii(out, *session.game_data)) return engine::json::write(session);
+  out.append(json, valueAt + 2, std::string::npos);
+  return out;
+}
+
 bool debugOn() { return VumApp::isDebugOn(); }
 
 std::string sizeLine(size_t bytes) {
@@ -288,7 +332,7 @@ VumSaveCache::SessionsCache& VumSaveCache::loadedSessionsCache() {
 }
 
 void VumSaveCache::append(SessionsCache& cache, const GameSessionData& session) {
-  CachedSession entry{nextSerial++, engine::json::write(session), 0};
+  CachedSession entry{nextSerial++, sessionJson(session), 0};
   entry.utf16Units = utf16Units(entry.json);
   cache.utf16Units += entry.utf16Units + (cache.sessions.empty() ? 0 : 1);
   cache.sessions.push_back(std::move(entry));

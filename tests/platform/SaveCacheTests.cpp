@@ -56,6 +56,25 @@ TEST_F(SaveCacheFiles, FirstStoredSessionCreatesTheFileWithExactlyTheSerializedB
   EXPECT_EQ(VumSaveCache::sessionsCacheSize(), static_cast<long>(utf16Bytes(batchText({s}))));
 }
 
+TEST_F(SaveCacheFiles, LargeSaveTextsAreWrittenExactlyAsTheRecordSerializerWritesThem) {
+  const std::string json(70000, 'x');
+  const std::string cases[] = {
+      "{\"shapes\":[\"a\\\\b\"]}" + json,  // quotes and backslashes
+      json + "\n\t\x01",                      // control characters
+      json + "ñ😀",                             // beyond ASCII
+      json + "\x7f",
+      json + "\xff",  // not UTF-8
+  };
+  std::vector<GameSessionData> stored;
+  for (const auto& data : cases) {
+    auto s = session("0", "2026-12-23 09:00:00", data);
+    s.game_info = std::vector<std::string>{"\"game_data\":\"\""};
+    VumSaveCache::SaveGameSession(s);
+    stored.push_back(s);
+  }
+  EXPECT_EQ(readData("sessionsCache_0.db"), batchText(stored));
+}
+
 TEST_F(SaveCacheFiles, StoredSessionsAreAppendedOldestFirstAndSurviveARestart) {
   auto a = session("0", "2026-12-23 09:00:00");
   auto b = session("0", "2026-12-23 09:10:00");
