@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/audio/Mixer.h"
+#include "engine/backend/sdl/Assets.h"
 #include "engine/backend/sdl/AudioDevice.h"
 #include "engine/backend/sdl/SystemServices.h"
 #include "engine/backend/sdl/WindowedApp.h"
@@ -89,6 +90,18 @@ TEST_F(SdlSystemServices, AudioFallsBackToTheDummyDriverAndQueuesMixerBlocks) {
   Mixer::of(world()).setSink(std::make_shared<HeadlessSink>());
   device->close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+TEST(SdlFonts, TheFontPackageIsFoundAndAMissingFontIsNamed) {
+  const auto regular = sdl::findFontFile("DejaVuSans.ttf");
+  EXPECT_EQ(regular.filename(), "DejaVuSans.ttf");
+  EXPECT_TRUE(std::filesystem::is_regular_file(regular));
+  try {
+    sdl::findFontFile("NoSuchFace.ttf");
+    ADD_FAILURE() << "a missing font was found";
+  } catch (const sdl::MissingAsset& e) {
+    EXPECT_NE(std::string(e.what()).find("NoSuchFace.ttf"), std::string::npos) << e.what();
+  }
 }
 
 TEST(SdlWindowArguments, ScreenshotAndDelayAreTakenOut) {
