@@ -75,7 +75,7 @@ void GameRecommendationsReceived::OpenLink(int i) {
 }
 
 engine::Task GameRecommendationsReceived::DownloadGameRecommendationImage(std::string imageLink,
-                                                                            engine::Ref<engine::canvas::Image> image) {
+                                                                          engine::Ref<engine::canvas::Image> image) {
   // A complete address from the reply, fetched as it is: no base address, no app token.
   auto request = engine::net::HttpRequest::get(imageLink);
   double elapsed = 0;
@@ -91,7 +91,8 @@ engine::Task GameRecommendationsReceived::DownloadGameRecommendationImage(std::s
     co_await engine::NextFrame{};
   }
   if (request->failed()) {
-    if (VumApp::isDebugOn()) engine::Log::info("Error: " + (request->text().empty() ? request->error().value_or("") : request->text()));
+    if (VumApp::isDebugOn())
+      engine::Log::info("Error: " + (request->text().empty() ? request->error().value_or("") : request->text()));
     available = false;
     co_return;
   }

@@ -16,7 +16,8 @@ void RecommendationsTest::ShowRecommendatios() { VumApp::ShowRecommendations(); 
 void RecommendationsTest::ShowTrophies() { VumApp::ShowTrophies(); }
 
 void RecommendationsTest::IsActive() {
-  if (estaActivo) estaActivo->text = VumApp::ishowingRecommendations() ? "Esta Activo el panel" : "No esta activo el panel";
+  if (estaActivo)
+    estaActivo->text = VumApp::ishowingRecommendations() ? "Esta Activo el panel" : "No esta activo el panel";
 }
 
 void RecommendationsTest::Recommendations() {

@@ -135,7 +135,8 @@ class ApplicationInfoPeer : public JavaPeer {
 const ApplicationInfoPeer& applicationInfoArg(const JavaArgs& args, size_t i, std::string_view method) {
   const JavaPeerPtr& p = argAt<JavaPeerPtr>(args, i, method);
   auto* info = dynamic_cast<const ApplicationInfoPeer*>(p.get());
-  if (!info) throw JavaError("java.lang.IllegalArgumentException: " + std::string(method) + " needs an ApplicationInfo");
+  if (!info)
+    throw JavaError("java.lang.IllegalArgumentException: " + std::string(method) + " needs an ApplicationInfo");
   return *info;
 }
 
@@ -290,7 +291,8 @@ class PluginClass : public JavaClassPeer {
       if (!dynamic_cast<const PackageManagerPeer*>(pm.get()))
         throw JavaError("java.lang.IllegalArgumentException: getIcon needs the package manager");
       const Manifest& m = applicationInfoArg(args, 1, method).app().get();
-      if (!m.icon) throw JavaError("android.content.res.Resources$NotFoundException: " + m.packageName + " has no icon");
+      if (!m.icon)
+        throw JavaError("android.content.res.Resources$NotFoundException: " + m.packageName + " has no icon");
       auto bytes = storage::readFile(*m.icon);
       if (!bytes) throw JavaError("java.io.FileNotFoundException: " + m.icon->string());
       return JavaBytes(bytes->begin(), bytes->end());

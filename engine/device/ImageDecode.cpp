@@ -1,9 +1,11 @@
 #include "engine/device/ImageDecode.h"
 
-#include <png.h>
-// jpeglib.h needs FILE and size_t declared first.
+// clang-format off
+// jpeglib.h needs FILE and size_t declared before it.
 #include <cstdio>
 #include <jpeglib.h>
+// clang-format on
+#include <png.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -19,7 +21,9 @@ bool isPng(std::span<const uint8_t> b) {
 
 bool isJpeg(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff; }
 
-bool tooLarge(int64_t width, int64_t height) { return width <= 0 || height <= 0 || width * height > MAX_DECODED_PIXELS; }
+bool tooLarge(int64_t width, int64_t height) {
+  return width <= 0 || height <= 0 || width * height > MAX_DECODED_PIXELS;
+}
 
 std::optional<DecodedImage> fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);

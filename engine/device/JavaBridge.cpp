@@ -8,12 +8,18 @@ namespace {
 
 std::string kindOf(const JavaValue& v) {
   switch (v.index()) {
-    case 0: return "null";
-    case 1: return "a boolean";
-    case 2: return "an int";
-    case 3: return "a string";
-    case 4: return "a byte array";
-    default: return "an object";
+    case 0:
+      return "null";
+    case 1:
+      return "a boolean";
+    case 2:
+      return "an int";
+    case 3:
+      return "a string";
+    case 4:
+      return "a byte array";
+    default:
+      return "an object";
   }
 }
 

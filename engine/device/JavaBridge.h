@@ -149,10 +149,11 @@ R unbox(JavaValue value, std::string_view what) {
   } else if constexpr (std::is_same_v<R, bool> || std::is_same_v<R, int> || std::is_same_v<R, std::string> ||
                        std::is_same_v<R, JavaBytes>) {
     if (auto* v = std::get_if<R>(&value)) return std::move(*v);
-    throwCast(what, std::is_same_v<R, bool>          ? "a boolean"
-                    : std::is_same_v<R, int>         ? "an int"
-                    : std::is_same_v<R, std::string> ? "a string"
-                                                     : "a byte array",
+    throwCast(what,
+              std::is_same_v<R, bool>          ? "a boolean"
+              : std::is_same_v<R, int>         ? "an int"
+              : std::is_same_v<R, std::string> ? "a string"
+                                               : "a byte array",
               value);
   } else {
     static_assert(!sizeof(R), "a Java value unboxes to bool, int, std::string, JavaBytes or JavaObjectPtr");

@@ -1,10 +1,8 @@
-#include "tests/recommendations/RecommendationsFixture.h"
-
 #include <set>
 
 #include "engine/net/HttpClient.h"
-
 #include "recommendations/RecommendationsTest.h"
+#include "tests/recommendations/RecommendationsFixture.h"
 
 namespace {
 
@@ -59,7 +57,8 @@ TEST_F(InstalledApps, TheScanKeepsOnlyTheMakersOtherAppsAndSkipsFailingRecords) 
   install("8-drums", "Vum Drums", "mx.qerto.vumdrums");
 
   offline->GetRecommendationsOffline();
-  EXPECT_EQ(foundPackages(), (std::vector<std::string>{"mx.qerto.vumpiano", "org.fans.mx.qerto.edition", "mx.qerto.vumdrums"}))
+  EXPECT_EQ(foundPackages(),
+            (std::vector<std::string>{"mx.qerto.vumpiano", "org.fans.mx.qerto.edition", "mx.qerto.vumdrums"}))
       << "in the package manager's order; the own package and system apps never";
   EXPECT_EQ(offline->appData[0].gameName, "Vum Piano");
   ASSERT_TRUE(offline->appData[0].icon);
@@ -108,7 +107,8 @@ TEST_F(InstalledApps, TwoAppsInTwoSlotsComeInRandomOrderNeverTwice) {
   const std::string shown = offline->game[1].name->text;
   offline->game[1].button->onClick();
   ASSERT_EQ(AndroidEmulation::launches().size(), 1u);
-  EXPECT_EQ(AndroidEmulation::launches()[0].packageName, shown == "Vum Piano" ? "mx.qerto.vumpiano" : "mx.qerto.vumdrums");
+  EXPECT_EQ(AndroidEmulation::launches()[0].packageName,
+            shown == "Vum Piano" ? "mx.qerto.vumpiano" : "mx.qerto.vumdrums");
 }
 
 TEST_F(InstalledApps, FewerAppsThanSlotsFillAsManySlotsAsThereAreApps) {

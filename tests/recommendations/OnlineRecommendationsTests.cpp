@@ -1,6 +1,6 @@
-#include "tests/recommendations/RecommendationsFixture.h"
-
 #include <optional>
+
+#include "tests/recommendations/RecommendationsFixture.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ class OnlineRecommendations : public RecommendationsWorld {
     log().clear();
     app->GetGameRecommendationsOnline();
     ASSERT_TRUE(runUntil([&] {
-      return log().contains("Request recommendations received") && images.requestCount() >= static_cast<size_t>(pictures);
+      return log().contains("Request recommendations received") &&
+             images.requestCount() >= static_cast<size_t>(pictures);
     }));
     runFor(0.3);
   }
@@ -62,9 +63,12 @@ TEST_F(OnlineRecommendations, TheRequestSendsTheOperatingSystemAndTheGame) {
   struct Case {
     PlatformKind platform;
     const char* so;
-  } cases[] = {{PlatformKind::Android, "android"},         {PlatformKind::IPhone, "ios"},
-               {PlatformKind::IPad, "ios"},                {PlatformKind::WindowsPlayer, "windows"},
-               {PlatformKind::LinuxDesktop, "android"},    {PlatformKind::Editor, "android"},
+  } cases[] = {{PlatformKind::Android, "android"},
+               {PlatformKind::IPhone, "ios"},
+               {PlatformKind::IPad, "ios"},
+               {PlatformKind::WindowsPlayer, "windows"},
+               {PlatformKind::LinuxDesktop, "android"},
+               {PlatformKind::Editor, "android"},
                {PlatformKind::WebPlayer, "android"}};
   api.reply(RECOMMENDATIONS, {200, reply(3)});
   for (auto& c : cases) {
@@ -124,7 +128,8 @@ TEST_F(OnlineRecommendations, AListThatDoesNotCoverTheSlotsStopsTheFillWithoutFa
     for (auto& slot : online->game) slot.name->text = "old";
     fetch(c.body, c.filled);
     EXPECT_TRUE(log().contains("Error deserializing data"));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(online->game[i].name->text, i < c.filled ? "App " + std::to_string(i) : "old");
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(online->game[i].name->text, i < c.filled ? "App " + std::to_string(i) : "old");
     EXPECT_FALSE(offline->dataCollected) << "an unreadable reply does not fall back to the installed apps";
   }
 }

@@ -30,14 +30,14 @@
 
 namespace recommendations_testing {
 
+using engine::device::AndroidEmulation;
+using engine::device::Device;
 using Qerto::Framework::Managers::PlatformConfig;
 using Qerto::Framework::Managers::VumApp;
 using Qerto::Framework::UI::GameRecommendationsPanel;
 using Qerto::Framework::UI::GameRecommendationsReceived;
 using Qerto::Framework::UI::TrophiesPanel;
 using Qerto::Framework::UI::VumAppUI;
-using engine::device::AndroidEmulation;
-using engine::device::Device;
 using testing_support::ScriptedReply;
 
 inline constexpr const char* TOKEN = "0123456789abcdef0123456789abcdef01234567";
@@ -74,7 +74,8 @@ class RecommendationsWorld : protected Folders, public testing_support::WorldTes
     auto& trophiesObject = world().create("TrophiesPanel", &root);
     trophies = &trophiesObject.addComponent<TrophiesPanel>();
     trophies->panelTrophies = &world().create("Content", &trophiesObject);
-    trophies->trophiesAmount = &world().create("Amount", trophies->panelTrophies.get()).addComponent<engine::canvas::Text>();
+    trophies->trophiesAmount =
+        &world().create("Amount", trophies->panelTrophies.get()).addComponent<engine::canvas::Text>();
     ui->trophiesPanel = trophies;
 
     auto& panelObject = world().create("RecommendationsPanel", &root);

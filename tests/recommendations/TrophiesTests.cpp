@@ -1,6 +1,5 @@
-#include "tests/recommendations/RecommendationsFixture.h"
-
 #include "platform/VumSaveCache.h"
+#include "tests/recommendations/RecommendationsFixture.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 // Encoded pictures for tests that decode them. Header-only, so only the test executables that
 // include it link libpng and libjpeg (PNG::PNG, JPEG::JPEG).
 
-#include <png.h>
-// jpeglib.h needs FILE and size_t declared first.
+// clang-format off
+// jpeglib.h needs FILE and size_t declared before it.
 #include <cstdio>
 #include <jpeglib.h>
+// clang-format on
+#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -95,7 +95,8 @@ TEST_F(AndroidEmulationTest, FailuresRaiseJavaErrorsNamedAsOnADevice) {
       {"index out of range", [&] { list->Call<JavaObjectPtr>("get", 3); }, "java.lang.IndexOutOfBoundsException"},
       {"unreadable manifest", [&] { pm->Call<std::string>("getApplicationLabel", broken); }, "NameNotFoundException"},
       {"unreadable manifest's package", [&] { broken->Get<std::string>("packageName"); }, "NameNotFoundException"},
-      {"missing icon file", [&] { plugin.CallStatic<JavaBytes>("getIcon", pm, lost); }, "java.io.FileNotFoundException"},
+      {"missing icon file", [&] { plugin.CallStatic<JavaBytes>("getIcon", pm, lost); },
+       "java.io.FileNotFoundException"},
       {"no icon", [&] { plugin.CallStatic<JavaBytes>("getIcon", pm, noicon); }, "NotFoundException"},
       {"released reference", [&] { released->Call<int>("size"); }, "java.lang.IllegalStateException"},
       {"null intent", [&] { activity()->Call("startActivity", nullptr); }, "java.lang.NullPointerException"},
