@@ -53,12 +53,15 @@ std::filesystem::path tryFindFont(const std::string& fileName) {
 std::filesystem::path findFontFile(const std::string& fileName) {
   auto path = tryFindFont(fileName);
   if (path.empty())
-    throw MissingAsset("Font " + fileName + " not found (neither fontconfig nor the file list of fonts-dejavu-core knows it; install fonts-dejavu-core)");
+    throw MissingAsset(
+        "Font " + fileName +
+        " not found (neither fontconfig nor the file list of fonts-dejavu-core knows it; install fonts-dejavu-core)");
   return path;
 }
 
 FontLibrary::FontLibrary() : regular_(findFontFile("DejaVuSans.ttf")), bold_(tryFindFont("DejaVuSans-Bold.ttf")) {
-  if (!TTF_WasInit() && TTF_Init() != 0) throw MissingAsset(std::string("Font library could not start: ") + TTF_GetError());
+  if (!TTF_WasInit() && TTF_Init() != 0)
+    throw MissingAsset(std::string("Font library could not start: ") + TTF_GetError());
   // Opening one size now turns an unreadable font file into a clear stop at start-up.
   font(14);
 }
@@ -90,7 +93,8 @@ TextureLibrary::~TextureLibrary() {
 
 SDL_Surface* loadPackagedSurface(const std::string& resourcePath) {
   auto file = storage::Resources::locate(resourcePath);
-  if (!file) throw MissingAsset("Packaged picture " + resourcePath + " not found under " + storage::Resources::root().string());
+  if (!file)
+    throw MissingAsset("Packaged picture " + resourcePath + " not found under " + storage::Resources::root().string());
   SDL_Surface* surface = IMG_Load(file->c_str());
   if (!surface) throw MissingAsset("Packaged picture " + file->string() + " could not be read: " + IMG_GetError());
   return surface;
@@ -129,7 +133,8 @@ SDL_Texture* TextureLibrary::canvasTexture(const std::shared_ptr<const canvas::T
   if (slot.texture && slot.source.lock() == pixels) return slot.texture;
   if (slot.texture) SDL_DestroyTexture(slot.texture);
   slot.source = pixels;
-  slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels->width, pixels->height);
+  slot.texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels->width, pixels->height);
   if (!slot.texture) return nullptr;
   SDL_UpdateTexture(slot.texture, nullptr, pixels->rgba.data(), pixels->width * 4);
   SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);

@@ -1,6 +1,5 @@
 #include "engine/backend/sdl/AudioDevice.h"
 
-
 #include "engine/core/Log.h"
 
 namespace engine::sdl {
@@ -52,7 +51,8 @@ unsigned AudioDevice::queuedBytes() const { return device_ ? SDL_GetQueuedAudioS
 void AudioDevice::write(const float* interleavedStereo, size_t frames, int sampleRate) {
   if (device_ == 0 || frames == 0) return;
   if (sampleRate != sampleRate_) {
-    Log::error("Mixer block at " + std::to_string(sampleRate) + " Hz on a device opened at " + std::to_string(sampleRate_) + " Hz; reopening");
+    Log::error("Mixer block at " + std::to_string(sampleRate) + " Hz on a device opened at " +
+               std::to_string(sampleRate_) + " Hz; reopening");
     if (!open(sampleRate)) return;
   }
   const unsigned bytesPerSecond = unsigned(sampleRate_) * 2 * sizeof(float);

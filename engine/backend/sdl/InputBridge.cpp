@@ -30,21 +30,35 @@ std::optional<Vec2> Letterbox::toScreen(float windowX, float windowY) const {
 
 std::optional<Key> InputBridge::keyOf(SDL_Keycode key) {
   switch (key) {
-    case SDLK_UP: return Key::UpArrow;
-    case SDLK_DOWN: return Key::DownArrow;
-    case SDLK_LEFT: return Key::LeftArrow;
-    case SDLK_RIGHT: return Key::RightArrow;
-    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_UP:
+      return Key::UpArrow;
+    case SDLK_DOWN:
+      return Key::DownArrow;
+    case SDLK_LEFT:
+      return Key::LeftArrow;
+    case SDLK_RIGHT:
+      return Key::RightArrow;
+    case SDLK_ESCAPE:
+      return Key::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_AC_BACK: return Key::Back;
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+      return Key::Return;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_AC_BACK:
+      return Key::Back;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -85,7 +99,10 @@ bool InputBridge::handle(const SDL_Event& event, const Letterbox& box, World& wo
       auto p = box.toScreen(float(event.button.x), float(event.button.y));
       if (!p && down) return true;
       const Vec2 at = p.value_or(lastMouse_);
-      const int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : event.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      const int button = event.button.button == SDL_BUTTON_LEFT     ? 0
+                         : event.button.button == SDL_BUTTON_RIGHT  ? 1
+                         : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                    : -1;
       if (button < 0) return true;
       Input::queueMouseMove(at);
       Input::queueMouseButton(button, down);
@@ -152,7 +169,8 @@ bool InputBridge::handle(const SDL_Event& event, const Letterbox& box, World& wo
       if (auto* d = dispatcher()) d->enterText(event.text.text);
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

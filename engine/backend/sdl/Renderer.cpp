@@ -71,7 +71,8 @@ std::vector<std::string> words(const std::string& text) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts), textures_(renderer) {}
+Renderer::Renderer(SDL_Renderer* renderer, FontLibrary& fonts)
+    : renderer_(renderer), fonts_(fonts), textures_(renderer) {}
 
 Renderer::~Renderer() {
   for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
@@ -152,7 +153,8 @@ void Renderer::drawMeshes(const World& world, const Camera& camera) {
       if (inFront[tris[i]] && inFront[tris[i + 1]] && inFront[tris[i + 2]])
         indices.insert(indices.end(), {tris[i], tris[i + 1], tris[i + 2]});
     if (!indices.empty())
-      SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+      SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(),
+                         int(indices.size()));
   }
 }
 
@@ -160,7 +162,8 @@ void Renderer::drawWidgets(const World& world, const Camera& camera) {
   std::vector<Widget*> widgets;
   for (auto* w : world.findObjectsOfType<Widget>())
     if (w->isActiveAndEnabled()) widgets.push_back(w);
-  std::stable_sort(widgets.begin(), widgets.end(), [](const Widget* a, const Widget* b) { return a->depth < b->depth; });
+  std::stable_sort(widgets.begin(), widgets.end(),
+                   [](const Widget* a, const Widget* b) { return a->depth < b->depth; });
 
   for (Widget* w : widgets) {
     const Transform& t = w->transform();
@@ -238,7 +241,8 @@ void Renderer::drawParticles(const World& world, const Camera& camera) {
       indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     if (!indices.empty())
-      SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+      SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(),
+                         int(indices.size()));
   }
 }
 
@@ -272,8 +276,10 @@ void Renderer::drawCanvases(const World& world) {
       Color tint = image->color;
       for (auto* s : o.getComponents<canvas::Selectable>()) {
         if (s->targetGraphic.get() != image) continue;
-        if (!s->isInteractable()) tint = times(tint, 1, 0.5f);
-        else if (s->isPressed()) tint = times(tint, 0.8f, 1);
+        if (!s->isInteractable())
+          tint = times(tint, 1, 0.5f);
+        else if (s->isPressed())
+          tint = times(tint, 0.8f, 1);
       }
       if (image->texture) {
         if (auto* t = textures_.canvasTexture(image->texture)) copy(t, nullptr, rect, tint);
@@ -305,9 +311,11 @@ void Renderer::drawCanvases(const World& world) {
       fillRect(h, bar->isPressed() ? times(c, 0.8f, 1) : c);
     }
 
-    if (auto* toggle = o.getComponent<canvas::Toggle>(); toggle && toggle->isActiveAndEnabled() && !toggle->checkmark && toggle->isOn()) {
+    if (auto* toggle = o.getComponent<canvas::Toggle>();
+        toggle && toggle->isActiveAndEnabled() && !toggle->checkmark && toggle->isOn()) {
       const float inset = std::min(rect.width(), rect.height()) * 0.2f;
-      fillRect({{rect.min.x + inset, rect.min.y + inset}, {rect.max.x - inset, rect.max.y - inset}}, {0.2f, 0.6f, 0.25f, 1});
+      fillRect({{rect.min.x + inset, rect.min.y + inset}, {rect.max.x - inset, rect.max.y - inset}},
+               {0.2f, 0.6f, 0.25f, 1});
     }
 
     for (auto* text : o.getComponents<canvas::Text>()) {
@@ -324,7 +332,8 @@ void Renderer::drawCanvases(const World& world) {
       }
     }
 
-    if (auto* dropdown = o.getComponent<canvas::Dropdown>(); dropdown && dropdown->isActiveAndEnabled() && dropdown->isExpanded())
+    if (auto* dropdown = o.getComponent<canvas::Dropdown>();
+        dropdown && dropdown->isActiveAndEnabled() && dropdown->isExpanded())
       open.push_back(dropdown);
   });
 
@@ -343,7 +352,8 @@ void Renderer::drawCanvases(const World& world) {
   }
 }
 
-const Renderer::CachedText& Renderer::renderedText(const std::string& text, int pixelSize, bool bold, bool italic, Color color) {
+const Renderer::CachedText& Renderer::renderedText(const std::string& text, int pixelSize, bool bold, bool italic,
+                                                   Color color) {
   const SDL_Color c = sdlColor(color);
   std::string key = text;
   key += '\x1f';
@@ -352,7 +362,8 @@ const Renderer::CachedText& Renderer::renderedText(const std::string& text, int 
   auto& entry = texts_[key];
   entry.lastUsed = frame_;
   if (entry.texture) return entry;
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts_.font(pixelSize, bold, italic), text.c_str(), {c.r, c.g, c.b, 255});
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended(fonts_.font(pixelSize, bold, italic), text.c_str(), {c.r, c.g, c.b, 255});
   if (!surface) return entry;
   entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   entry.width = surface->w;
@@ -379,7 +390,8 @@ void Renderer::drawLabel(const std::string& text, const canvas::Rect& rect, int 
   if (!t.texture) return;
   const SDL_FRect box = toSdl(rect);
   const float inset = centred ? 0 : std::min(8.0f, box.w * 0.1f);
-  SDL_FRect dst{centred ? box.x + (box.w - t.width) / 2 : box.x + inset, box.y + (box.h - t.height) / 2, float(t.width), float(t.height)};
+  SDL_FRect dst{centred ? box.x + (box.w - t.width) / 2 : box.x + inset, box.y + (box.h - t.height) / 2, float(t.width),
+                float(t.height)};
   SDL_SetTextureColorMod(t.texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(t.texture, channel(color.a));
   SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
@@ -452,7 +464,8 @@ SDL_FRect Renderer::drawText(const canvas::Text& text, const canvas::Rect& rect,
       }
       const canvas::TextRun& r = runs[run];
       TTF_Font* font = runFont(r);
-      const CachedText& t = renderedText(segment, pixelSize((r.fontSize > 0 ? r.fontSize : text.fontSize) * unitScale), r.bold, r.italic, r.color);
+      const CachedText& t = renderedText(segment, pixelSize((r.fontSize > 0 ? r.fontSize : text.fontSize) * unitScale),
+                                         r.bold, r.italic, r.color);
       if (t.texture) {
         SDL_FRect dst{x, y + line.ascent - TTF_FontAscent(font), float(t.width), float(t.height)};
         SDL_SetTextureColorMod(t.texture, 255, 255, 255);

@@ -19,7 +19,8 @@ void WindowCursor::update() {
   SDL_Cursor* previous = cursor_;
   cursor_ = nullptr;
   if (state.image && state.mode == CursorMode::Auto) {
-    SDL_Surface* picture = loadPackagedSurface(state.image->path.empty() ? "Textures/" + state.image->name : state.image->path);
+    SDL_Surface* picture =
+        loadPackagedSurface(state.image->path.empty() ? "Textures/" + state.image->name : state.image->path);
     cursor_ = SDL_CreateColorCursor(picture, int(state.hotspot.x), int(state.hotspot.y));
     SDL_FreeSurface(picture);
   }

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "engine/audio/Mixer.h"
-#include "engine/backend/sdl/AudioDevice.h"
 #include "engine/backend/sdl/Assets.h"
+#include "engine/backend/sdl/AudioDevice.h"
 #include "engine/backend/sdl/InputBridge.h"
 #include "engine/backend/sdl/Renderer.h"
 #include "engine/backend/sdl/SystemServices.h"
@@ -126,16 +126,19 @@ int runWindowed(World& world, const WindowOptions& options) {
   }
 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.windowWidth),
-                                std::max(1, options.windowHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, options.windowWidth), std::max(1, options.windowHeight),
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!sdl.window) {
     fail(std::string("Could not open the window: ") + SDL_GetError());
     return 1;
   }
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!sdl.renderer)
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (sdl.renderer) {
-    sdl.frame = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, int(frameSize.x), int(frameSize.y));
+    sdl.frame = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, int(frameSize.x),
+                                  int(frameSize.y));
   }
   if (!sdl.renderer || !sdl.frame) {
     fail(std::string("Could not make a renderer: ") + SDL_GetError());
@@ -157,8 +160,10 @@ int runWindowed(World& world, const WindowOptions& options) {
   std::shared_ptr<AudioDevice> audio;
   if (options.sound) {
     audio = std::make_shared<AudioDevice>();
-    if (audio->open(Mixer::kOutputRate)) Mixer::of(world).setSink(audio);
-    else audio.reset();
+    if (audio->open(Mixer::kOutputRate))
+      Mixer::of(world).setSink(audio);
+    else
+      audio.reset();
   }
   applyPreferredLocale();
   if (options.openAddresses) {
@@ -205,10 +210,14 @@ int runWindowed(World& world, const WindowOptions& options) {
       Letterbox inputBox = Letterbox::fit(frameSize, ww, wh);
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) done = true;
-        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MINIMIZED) world.pause(true);
-        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED && world.isPaused()) world.pause(false);
-        else input.handle(event, inputBox, world);
+        if (event.type == SDL_QUIT)
+          done = true;
+        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          world.pause(true);
+        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED && world.isPaused())
+          world.pause(false);
+        else
+          input.handle(event, inputBox, world);
       }
       if (done) break;
       cursor.update();

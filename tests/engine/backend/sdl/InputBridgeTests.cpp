@@ -48,9 +48,9 @@ TEST(SdlLetterbox, FitsTheFrameAndMapsWindowPointsToTheScreen) {
 
 TEST(SdlInputBridgeKeys, SdlKeysMapToEngineKeys) {
   const std::pair<SDL_Keycode, std::optional<Key>> cases[] = {
-      {SDLK_ESCAPE, Key::Escape},       {SDLK_AC_BACK, Key::Back},   {SDLK_RETURN, Key::Return},
-      {SDLK_KP_ENTER, Key::Return},     {SDLK_BACKSPACE, Key::Backspace}, {SDLK_UP, Key::UpArrow},
-      {SDLK_SPACE, Key::Space},         {SDLK_a, std::nullopt},
+      {SDLK_ESCAPE, Key::Escape},   {SDLK_AC_BACK, Key::Back},        {SDLK_RETURN, Key::Return},
+      {SDLK_KP_ENTER, Key::Return}, {SDLK_BACKSPACE, Key::Backspace}, {SDLK_UP, Key::UpArrow},
+      {SDLK_SPACE, Key::Space},     {SDLK_a, std::nullopt},
   };
   for (auto& [sdlKey, key] : cases) EXPECT_EQ(InputBridge::keyOf(sdlKey), key) << SDL_GetKeyName(sdlKey);
 }

@@ -11,8 +11,9 @@
 namespace {
 
 __attribute__((constructor)) void keepGraphicsLibrariesLoaded() {
-  for (const char* name : {"libEGL.so.1", "libEGL_mesa.so.0", "libGL.so.1", "libGLX_mesa.so.0",
-                           "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"})
+  for (const char* name :
+       {"libEGL.so.1", "libEGL_mesa.so.0", "libGL.so.1", "libGLX_mesa.so.0",
+        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"})
     dlopen(name, RTLD_NOW | RTLD_NODELETE);
 }
 

@@ -9,18 +9,18 @@
 #include "engine/anim/MeshHolder.h"
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/backend/sdl/WindowedApp.h"
-#include "engine/canvas/Canvas.h"
 #include "engine/canvas/Button.h"
+#include "engine/canvas/Canvas.h"
 #include "engine/canvas/Dropdown.h"
 #include "engine/canvas/EventDispatcher.h"
 #include "engine/canvas/InputField.h"
-#include "engine/canvas/Scrollbar.h"
-#include "engine/canvas/Toggle.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/Scrollbar.h"
 #include "engine/canvas/Text.h"
+#include "engine/canvas/Toggle.h"
 #include "engine/core/Camera.h"
-#include "engine/storage/Storage.h"
 #include "engine/core/Input.h"
+#include "engine/storage/Storage.h"
 #include "engine/widgets/Cursor.h"
 #include "engine/widgets/SpriteWidget.h"
 #include "engine/widgets/TextureWidget.h"
@@ -56,7 +56,8 @@ bool videoAvailable() {
 class SdlRenderedFrame : public testing_support::WorldTest {
  protected:
   void SetUp() override {
-    if (!videoAvailable()) GTEST_SKIP() << "No video driver at all can be opened (system, offscreen, dummy); nothing can be drawn";
+    if (!videoAvailable())
+      GTEST_SKIP() << "No video driver at all can be opened (system, offscreen, dummy); nothing can be drawn";
     storage::Resources::setRoot(resources.path());
     auto& cam = world().create("Camera");
     cam.transform().setLocalPosition({0, 0, -10});
@@ -110,10 +111,11 @@ class SdlRenderedFrame : public testing_support::WorldTest {
 };
 
 ::testing::AssertionResult near(Rgba got, Rgba want, int tolerance) {
-  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << got.r << "," << got.g << "," << got.b << ") is not within " << tolerance
-                                       << " of (" << want.r << "," << want.g << "," << want.b << ")";
+  return ::testing::AssertionFailure() << "pixel (" << got.r << "," << got.g << "," << got.b << ") is not within "
+                                       << tolerance << " of (" << want.r << "," << want.g << "," << want.b << ")";
 }
 
 // Puts the mouse at one place for every next frame.
@@ -154,7 +156,8 @@ class SyntheticPerson : public Component {
   int frames_ = 0;
 };
 
-void writePicture(const std::filesystem::path& file, int w, int h, const std::vector<std::pair<SDL_Rect, SDL_Color>>& fills) {
+void writePicture(const std::filesystem::path& file, int w, int h,
+                  const std::vector<std::pair<SDL_Rect, SDL_Color>>& fills) {
   std::filesystem::create_directories(file.parent_path());
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   for (auto& [r, c] : fills) SDL_FillRect(s, &r, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
@@ -176,7 +179,8 @@ TEST_F(SdlRenderedFrame, SceneContentIsDrawnWhereItBelongs) {
   world().create("Plane").addComponent<MeshHolder>(mesh);
 
   // A sprite of a packaged atlas page: "B" is the cyan right half of an 8x4 picture.
-  writePicture(resources / "Atlases/Shapes.png", 8, 4, {{{0, 0, 4, 4}, {255, 0, 255, 255}}, {{4, 0, 4, 4}, {0, 255, 255, 255}}});
+  writePicture(resources / "Atlases/Shapes.png", 8, 4,
+               {{{0, 0, 4, 4}, {255, 0, 255, 255}}, {{4, 0, 4, 4}, {0, 255, 255, 255}}});
   auto atlas = std::make_shared<Atlas>("Shapes", 8, 4);
   atlas->addSprite("A", 4, 4, 0, 0);
   atlas->addSprite("B", 4, 4, 4, 0);
@@ -323,7 +327,8 @@ TEST_F(SdlRenderedFrame, FocusedPasswordFieldShowsMaskAndCaret) {
 
 TEST_F(SdlRenderedFrame, SoftwareCursorIsDrawnAtTheMouse) {
   writePicture(resources / "Textures/Hand.png", 8, 8, {{{0, 0, 8, 8}, {255, 0, 255, 255}}});
-  Cursor::setCursor(std::make_shared<engine::Texture>(engine::Texture{"Hand", 8, 8, ""}), {4, 4}, CursorMode::ForceSoftware);
+  Cursor::setCursor(std::make_shared<engine::Texture>(engine::Texture{"Hand", 8, 8, ""}), {4, 4},
+                    CursorMode::ForceSoftware);
   // Under a display the real pointer moves the mouse too: hold it at frame pixel (100, 100)
   // from the top every frame.
   world().create("Hand").addComponent<HoldMouse>().at = {100, 80};

@@ -24,8 +24,10 @@ class EnvironmentScope {
       const char* old = std::getenv(name);
       saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvironmentScope() {
     for (auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
@@ -112,8 +114,8 @@ TEST(SdlWindowArguments, ScreenshotAndDelayAreTakenOut) {
   EXPECT_EQ(options.screenshotFile, std::filesystem::path("out/shot.png"));
   EXPECT_DOUBLE_EQ(options.screenshotAfter, 2.5);
 
-  const std::vector<std::vector<std::string>> bad{
-      {"--after", "soon"}, {"--after", "-1"}, {"--after", "nan"}, {"--after", "2s"}, {"--screenshot"}, {"--screenshot", ""}};
+  const std::vector<std::vector<std::string>> bad{{"--after", "soon"}, {"--after", "-1"}, {"--after", "nan"},
+                                                  {"--after", "2s"},   {"--screenshot"},  {"--screenshot", ""}};
   for (const auto& b : bad) {
     std::vector<std::string> copy = b;
     sdl::WindowOptions untouched;
