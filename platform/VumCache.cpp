@@ -28,7 +28,8 @@ std::string cachePath() { return storage::DataFolder::file(CACHE_FILE); }
 
 void VumCache::Init() {
   object().keepAcrossLoads();
-  LoadCache();
+  // Entries already in memory are at least as new as the file: one whose write failed is only here.
+  if (!_cacheDiactionary) LoadCache();
 }
 
 void VumCache::onDestroy() {

@@ -84,6 +84,8 @@ TEST_F(ContentCache, AFailingWriteKeepsTheEntryAndIsRetriedByTheNextWrite) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(dataPath("cache.txt")), std::string::npos) << errors[0];
   EXPECT_EQ(VumCache::GetString("Terms", ""), "t");
+  ASSERT_NE(VumCache::Instance(), nullptr);  // the manager made on demand keeps what is in memory
+  EXPECT_EQ(VumCache::GetString("Terms", ""), "t");
 
   unblockData("cache.txt");
   VumCache::SetString("Privacy", "p");
