@@ -322,7 +322,7 @@ void Renderer::drawCanvases(const World& world) {
       if (!text->isActiveAndEnabled()) continue;
       auto space = canvas::elementSpace(o);
       const float unitScale = space ? std::fabs(space->toScreen.scale.y) : 1.0f;
-      const SDL_FRect caret = drawText(*text, rect, unitScale, 1.0f);
+      const SDL_FRect caret = drawText(*text, rect, unitScale);
       if (focusedInput && focusedInput->textComponent.get() == text && focusedInput->isInteractable() &&
           std::fmod(time_, 1.0) < 0.5) {
         SDL_Color c = sdlColor(text->color);
@@ -397,7 +397,7 @@ void Renderer::drawLabel(const std::string& text, const canvas::Rect& rect, int 
   SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
 }
 
-SDL_FRect Renderer::drawText(const canvas::Text& text, const canvas::Rect& rect, float unitScale, float alpha) {
+SDL_FRect Renderer::drawText(const canvas::Text& text, const canvas::Rect& rect, float unitScale) {
   struct Piece {
     int run;
     std::string text;
@@ -469,7 +469,7 @@ SDL_FRect Renderer::drawText(const canvas::Text& text, const canvas::Rect& rect,
       if (t.texture) {
         SDL_FRect dst{x, y + line.ascent - TTF_FontAscent(font), float(t.width), float(t.height)};
         SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t.texture, channel(r.color.a * alpha));
+        SDL_SetTextureAlphaMod(t.texture, channel(r.color.a));
         SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
       }
       x += width;

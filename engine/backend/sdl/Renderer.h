@@ -66,7 +66,7 @@ class Renderer {
   void drawSoftwareCursor();
   // Lays out and draws a text's runs in a screen rectangle, wrapping at spaces; returns where a
   // caret after the last character goes, in the renderer's coordinates.
-  SDL_FRect drawText(const canvas::Text& text, const canvas::Rect& rect, float unitScale, float alpha);
+  SDL_FRect drawText(const canvas::Text& text, const canvas::Rect& rect, float unitScale);
   // One line, vertically centred, left-aligned (with a small inset) or centred.
   void drawLabel(const std::string& text, const canvas::Rect& rect, int pixelSize, Color color, bool centred);
   void fillRect(const canvas::Rect& r, Color c);

@@ -175,6 +175,7 @@ int runWindowed(World& world, const WindowOptions& options) {
   int result = 0;
   bool done = false;
   bool screenshotTaken = false;
+  bool pausedByWindow = false;
   InputBridge input;
   WindowCursor cursor;
   Letterbox box = Letterbox::fit(frameSize, options.windowWidth, options.windowHeight);
@@ -210,14 +211,19 @@ int runWindowed(World& world, const WindowOptions& options) {
       Letterbox inputBox = Letterbox::fit(frameSize, ww, wh);
       SDL_Event event;
       while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT)
+        const bool windowEvent = event.type == SDL_WINDOWEVENT;
+        if (event.type == SDL_QUIT) {
           done = true;
-        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        } else if (windowEvent && event.window.event == SDL_WINDOWEVENT_MINIMIZED && !world.isPaused()) {
           world.pause(true);
-        else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESTORED && world.isPaused())
-          world.pause(false);
-        else
+          pausedByWindow = true;
+        } else if (windowEvent && event.window.event == SDL_WINDOWEVENT_RESTORED && pausedByWindow) {
+          // Only a pause of the window's own is undone here.
+          pausedByWindow = false;
+          if (world.isPaused()) world.pause(false);
+        } else {
           input.handle(event, inputBox, world);
+        }
       }
       if (done) break;
       cursor.update();
