@@ -105,6 +105,10 @@ class SdlRenderedFrame : public testing_support::WorldTest {
     return {p[0], p[1], p[2], p[3]};
   }
 
+  // A red button that turns green when clicked, clicked through the window at (x, y) after an
+  // optional resize. True when Escape, sent with the click, reached the frame's input.
+  bool clickButtonThroughTheWindow(const std::string& name, int resizeWidth, int resizeHeight, int x, int y);
+
   testing_support::TempFolder resources;
   SceneObject* canvasObject = nullptr;
   SDL_Surface* surface = nullptr;
@@ -127,17 +131,22 @@ class HoldMouse : public Component {
   void update() override { Input::queueMouseMove(at); }
 };
 
-// On its second frame, sends SDL a left click at a window point and an Escape key press, as a
-// person would; then notes whether the frame's input showed Escape.
+// Acts as a person on the window: optionally resizes it on the second frame, then on frame
+// clickFrame sends SDL a left click at a window point and an Escape key press.
 class SyntheticPerson : public Component {
  public:
   int windowX = 0, windowY = 0;
-  bool sawEscape = false;
+  int resizeWidth = 0, resizeHeight = 0;
+  int clickFrame = 2;
 
  protected:
   void update() override {
-    sawEscape |= Input::getKeyDown(Key::Escape);
-    if (++frames_ != 2) return;
+    ++frames_;
+    if (frames_ == 2 && resizeWidth > 0) {
+      for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) SDL_SetWindowSize(w, resizeWidth, resizeHeight);
+    }
+    if (frames_ != clickFrame) return;
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
@@ -340,24 +349,37 @@ TEST_F(SdlRenderedFrame, SoftwareCursorIsDrawnAtTheMouse) {
   EXPECT_TRUE(near(at(106, 100), {0, 0, 0, 255}, 3)) << "beyond the 8x8 picture";
 }
 
-TEST_F(SdlRenderedFrame, WindowEventsReachTheCanvasAndInput) {
+bool SdlRenderedFrame::clickButtonThroughTheWindow(const std::string& name, int resizeWidth, int resizeHeight, int x,
+                                                   int y) {
   world().create("EventSystem").addComponent<EventDispatcher>();
   auto& o = element("Button", {{10, 10}, {60, 60}});
   auto& image = o.addComponent<Image>();
   image.color = {1, 0, 0, 1};
   o.addComponent<Button>().onClick.subscribe([&] { image.color = {0, 1, 0, 1}; });
-  // The button's centre is frame pixel (35, 145) from the top: window (70, 350) with the frame
-  // doubled and 60 pixels of bar above it.
   auto& person = world().create("Person").addComponent<SyntheticPerson>();
-  person.windowX = 70;
-  person.windowY = 350;
+  person.windowX = x;
+  person.windowY = y;
+  person.resizeWidth = resizeWidth;
+  person.resizeHeight = resizeHeight;
+  person.clickFrame = 10;
   bool escape = false;
   world().addFrameHook(FramePhase::Input, [&] { escape |= Input::getKeyDown(Key::Escape); });
+  EXPECT_EQ(render(name, 0.4), 0);
+  EXPECT_NE(surface, nullptr);
+  return escape && surface;
+}
 
-  ASSERT_EQ(render("clicked", 0.2), 0);
-  ASSERT_NE(surface, nullptr);
+TEST_F(SdlRenderedFrame, WindowEventsReachTheCanvasAndInput) {
+  // The button's centre is frame pixel (35, 145) from the top; in the 640x480 window the frame
+  // is doubled with 60 pixels of bar above it.
+  ASSERT_TRUE(clickButtonThroughTheWindow("clicked", 0, 0, 70, 350));
   EXPECT_TRUE(near(at(35, 145), {0, 255, 0, 255}, 3)) << "the click turned the button green";
-  EXPECT_TRUE(escape);
+}
+
+TEST_F(SdlRenderedFrame, ClicksFollowTheLetterboxOfAResizedWindow) {
+  // Resized to 1000x360, the frame is doubled with 180 pixels of bar on its left.
+  ASSERT_TRUE(clickButtonThroughTheWindow("clicked-resized", 1000, 360, 250, 290));
+  EXPECT_TRUE(near(at(35, 145), {0, 255, 0, 255}, 3)) << "the click turned the button green";
 }
 
 TEST_F(SdlRenderedFrame, MissingPackagedPictureStopsNamingIt) {
