@@ -1,5 +1,6 @@
 #include "recommendations/PluginWrapper.h"
 
+#include <exception>
 #include <numeric>
 
 #include "engine/core/Log.h"
@@ -59,7 +60,7 @@ void PluginWrapper::GetRecommendationsOffline() {
     list->Dispose();
     packageManager->Dispose();
     activity->Dispose();
-  } catch (const JavaError& e) {
+  } catch (const std::exception& e) {
     // Without the package manager there is nothing to offer; the scan still counts as done.
     error(std::string("cannot read the installed applications: ") + e.what());
   }
@@ -86,7 +87,7 @@ void PluginWrapper::scanOne(JavaObject& list, int index, JavaObject& packageMana
     icon->height = picture->height;
     icon->rgba = std::move(picture->rgba);
     appData.emplace_back(label, packageName, std::move(icon));
-  } catch (const JavaError& e) {
+  } catch (const std::exception& e) {
     error("application " + std::to_string(index) + ": " + e.what());
   }
 }
