@@ -31,9 +31,10 @@ void ActiveSessionPanel::OnShow() {
       auto session = QertoSerialization::FromJson<VumApp::LoggedUserData>(*stored);
       playerData = session && session->playerData ? std::make_shared<VumApp::PlayerData>(*session->playerData) : nullptr;
       if (playerData) playerData->password = std::string();
-    } catch (const engine::json::ReadError& e) {
-      // The text is not echoed: it is the device's, and may hold more than a name.
-      engine::Log::error(std::string("The stored active session cannot be read: ") + e.what());
+    } catch (const engine::json::ReadError&) {
+      // Neither the text nor the reader's message (which quotes it) is logged: it is the
+      // device's, and may hold more than a name.
+      engine::Log::error("The stored active session cannot be read; no player is offered");
       playerData = nullptr;
     }
     if (playerData && userNameLabel) userNameLabel->text = playerData->username.value_or("");

@@ -1,6 +1,8 @@
 #include "accounts/LoginPanel.h"
 
 #include "accounts/PanelFlow.h"
+#include "accounts/PasswordResetPanel.h"
+#include "accounts/RegisterPanel.h"
 #include "accounts/UserDeletePanel.h"
 #include "engine/core/Log.h"
 #include "platform/VumApp.h"
@@ -67,6 +69,16 @@ void LoginPanel::MoveTo(PanelBase* panel, const char* name) {
   Hide();
   if (panelLogin) panelLogin->setActive(false);
   PanelFlow::ShowPanel(panel, name, 0.5f);
+}
+
+void LoginPanel::RecoverPassword() {
+  VumAppUI* ui = VumAppUI::Instance();
+  MoveTo(ui ? ui->resetPasswordPanel.get() : nullptr, "password recovery panel");
+}
+
+void LoginPanel::Register() {
+  VumAppUI* ui = VumAppUI::Instance();
+  MoveTo(ui ? ui->registerPanel.get() : nullptr, "registration panel");
 }
 
 void LoginPanel::DeleteUser() {

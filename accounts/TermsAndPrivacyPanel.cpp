@@ -1,8 +1,10 @@
 #include "accounts/TermsAndPrivacyPanel.h"
 
-#include "engine/core/Log.h"
+#include "accounts/PanelFlow.h"
+#include "accounts/RegisterPanel.h"
 #include "engine/device/Device.h"
 #include "platform/VumApp.h"
+#include "ui/VumAppUI.h"
 
 namespace Qerto::Framework::UI {
 
@@ -25,7 +27,9 @@ const std::optional<std::string>& forDeviceLanguage(const std::optional<std::str
 
 }  // namespace
 
-TermsAndPrivacyPanel::TermsAndPrivacyPanel() = default;
+TermsAndPrivacyPanel::TermsAndPrivacyPanel() {
+  expose("Close", [this] { Close(); });
+}
 
 void TermsAndPrivacyPanel::OnStart() { RequestTexts(); }
 
@@ -84,5 +88,12 @@ void TermsAndPrivacyPanel::ShowPanelTerms() {
 void TermsAndPrivacyPanel::ShowNoticePrivacy() { Device::openAddress(noticePrivacy); }
 
 void TermsAndPrivacyPanel::ShowTermsConditions() { Device::openAddress(termsConditions); }
+
+void TermsAndPrivacyPanel::Close() {
+  Hide();
+  if (panelTP) panelTP->setActive(false);
+  VumAppUI* ui = VumAppUI::Instance();
+  PanelFlow::ShowPanel(ui ? ui->registerPanel.get() : nullptr, "registration panel", 0.5f);
+}
 
 }  // namespace Qerto::Framework::UI

@@ -21,15 +21,14 @@ using ResultDelegate = Qerto::Framework::Delegates::SimpleDelegate<std::optional
 using PlayerData = VumApp::PlayerData;
 
 // The reply text alone decides: an empty one (no answer, time-out) gives no record, one that is
-// not the record is logged and gives none. Nothing of the text goes to the log, since a reply
-// may echo what was sent.
+// not the record is logged and gives none. Nothing of the text goes to the log (the reader's
+// message quotes it), since a reply may echo what was sent.
 template <class R>
 std::optional<R> readReply(const std::string& text) {
   try {
     return QertoSerialization::FromJson<R>(text);
-  } catch (const engine::json::ReadError& e) {
+  } catch (const engine::json::ReadError&) {
     engine::Log::error("Wrong string coming from the server");
-    if (VumApp::isDebugOn()) engine::Log::info(e.what());
     return std::nullopt;
   }
 }

@@ -105,6 +105,7 @@ TEST_F(AccountRequestsTest, OnlyASuccessfulLogInWithAPlayerIdChangesThePlayerAnd
       {R"({"s":200,"m":"LOGIN_OK","player_data":{"id":"","username":"ann"}})", false},
       {R"({"s":200,"m":"LOGIN_OK","player_data":null})", false},
       {"not json", false},
+      {R"({"s":200,"m":"typed-secret)", false},  // an unreadable reply echoing the password
       {"", false},
   };
   const std::string previous = R"({"playerData":{"id":"9","username":"old"},"date_lastLogin":"2019-01-01 00:00:00"})";

@@ -9,6 +9,8 @@
 
 #include "accounts/ActiveSessionPanel.h"
 #include "accounts/LoginPanel.h"
+#include "accounts/PasswordResetPanel.h"
+#include "accounts/RegisterPanel.h"
 #include "accounts/TermsAndPrivacyPanel.h"
 #include "accounts/UserDeletePanel.h"
 #include "engine/canvas/Button.h"
@@ -44,6 +46,8 @@ using Qerto::Framework::UI::AlertPanel;
 using Qerto::Framework::UI::EAlertType;
 using Qerto::Framework::UI::LoginPanel;
 using Qerto::Framework::UI::PanelBase;
+using Qerto::Framework::UI::PasswordResetPanel;
+using Qerto::Framework::UI::RegisterPanel;
 using Qerto::Framework::UI::TermsAndPrivacyPanel;
 using Qerto::Framework::UI::TrophiesPanel;
 using Qerto::Framework::UI::UserDeletePanel;
@@ -149,6 +153,8 @@ class AccountsWorld : public testing_support::WorldTest {
     LoginPanel* p = login;
     login->loginButton = &button(*plate, "LoginButton", 100, 300, [p] { p->Login(); });
     login->closeButton = &button(*plate, "CloseButton", 100, 200, [p] { p->Close(); });
+    recoverButton = &button(*plate, "RecoverPasswordButton", 600, 500, [p] { p->RecoverPassword(); });
+    registerButton = &button(*plate, "RegisterButton", 600, 400, [p] { p->Register(); });
     deleteUserButton = &button(*plate, "DeleteUserButton", 600, 300, [p] { p->DeleteUser(); });
     login->versionLabel = &element(*plate, "Version", 1000, 20).addComponent<engine::canvas::Text>();
     ui->loginPanel = login;
@@ -206,6 +212,7 @@ class AccountsWorld : public testing_support::WorldTest {
     privacyTab = &button(*plate, "PrivacyTab", 400, 640, [p] { p->ShowPanelNotice(); });
     termsLink = &button(*plate, "TermsLink", 100, 20, [p] { p->ShowTermsConditions(); });
     privacyLink = &button(*plate, "PrivacyLink", 400, 20, [p] { p->ShowNoticePrivacy(); });
+    termsClose = &button(*plate, "CloseButton", 900, 20, [p] { p->Close(); });
     terms->termsConditions = "https://site.example/terms";
     terms->noticePrivacy = "https://site.example/privacy";
     ui->privacyPolicyPanel = terms;
@@ -232,6 +239,13 @@ class AccountsWorld : public testing_support::WorldTest {
       alert->audioClips.push_back(nullptr);
     }
     ui->alertPanel = alert;
+  }
+
+  // A panel of another feature, without content: the account panels only move to it.
+  template <class P>
+  P& bare(const std::string& name) {
+    SceneObject* plate = nullptr;
+    return panel<P>(*canvasRoot, name, plate);
   }
 
   // a person at the screen ---------------------------------------------------------------------
@@ -286,6 +300,8 @@ class AccountsWorld : public testing_support::WorldTest {
   VumAppUI* ui = nullptr;
   engine::canvas::EventDispatcher* dispatcher = nullptr;
   LoginPanel* login = nullptr;
+  engine::canvas::Button* recoverButton = nullptr;
+  engine::canvas::Button* registerButton = nullptr;
   engine::canvas::Button* deleteUserButton = nullptr;
   ActiveSessionPanel* active = nullptr;
   engine::canvas::Button* confirmButton = nullptr;
@@ -300,6 +316,7 @@ class AccountsWorld : public testing_support::WorldTest {
   engine::canvas::Button* privacyTab = nullptr;
   engine::canvas::Button* termsLink = nullptr;
   engine::canvas::Button* privacyLink = nullptr;
+  engine::canvas::Button* termsClose = nullptr;
   TrophiesPanel* trophies = nullptr;
   engine::canvas::Button* trophiesClose = nullptr;
   AlertPanel* alert = nullptr;

@@ -31,13 +31,15 @@ TEST_P(ActiveSessionAnswerTest, TheAnswerAndTheConnectionDecideWhoPlaysAndHow) {
   tap(a.confirm ? *confirmButton : *denyButton);
   tap(*confirmButton);
   tap(*denyButton);
+  ASSERT_TRUE(runUntil([&] { return hidden(active); }));
+  // Counted before the start, whose sessions flush probes the site again.
+  EXPECT_EQ(site.requestsTo("/").size(), a.online ? 1u : 0u) << "one check: the buttons block after the first press";
   if (a.startsAtOnce)
     ASSERT_TRUE(runUntil([] { return VumApp::isInitialized(); }));
   else
     ASSERT_TRUE(runUntil([&] { return shown(login); }));
   world().runFor(0.6);
 
-  EXPECT_EQ(site.requestsTo("/").size(), a.online ? 1u : 0u) << "one check: the buttons block after the first press";
   EXPECT_TRUE(hidden(active));
   EXPECT_EQ(VumApp::playerData()->id, a.player);
   EXPECT_EQ(VumApp::internetAvailable, a.online);

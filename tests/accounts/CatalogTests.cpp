@@ -13,7 +13,7 @@ namespace {
 using Qerto::Framework::Managers::VumCache;
 
 constexpr const char* kQuestions =
-    R"({"s":400,"m":"OK","cat_question":[{"id":"1","question":"Pet?","status":"1"},{"id":"2","question":"Town?","status":"0"}]})";
+    R"({"s":400,"m":"OK","cat_question":[{"id":"1","question":"Pet?","status":"1"},{"id":"2","question":"Town?","status":"0"},null]})";
 
 class CatalogTest : public AccountsWorld {
  protected:
@@ -44,7 +44,7 @@ TEST_F(CatalogTest, OnlineOnceThenOfflineGivesExactlyTheRecordLastReceived) {
   EXPECT_EQ(QertoSerialization::ToJson(*offline), QertoSerialization::ToJson(*online));
   EXPECT_EQ(offline->s, 400);
   EXPECT_EQ(offline->m, "OK");
-  ASSERT_TRUE(offline->cat_question && offline->cat_question->size() == 2);
+  ASSERT_TRUE(offline->cat_question && offline->cat_question->size() == 3);
   EXPECT_EQ((*offline->cat_question)[1]->status, "0");
 }
 

@@ -133,16 +133,37 @@ TEST_F(LoginPanelTest, NoReplyShowsNoConnectionAndStartsOfflineTwoSecondsLater) 
   EXPECT_FALSE(logMentions(kPassword));
 }
 
-TEST_F(LoginPanelTest, MovingToDeletionStartsNothingAndTheDeletionPanelOpensAfterHalfASecond) {
-  tap(*deleteUserButton);
-  world().runFor(0.45);
-  EXPECT_FALSE(shown(deletion));
-  world().runFor(0.7);
-  EXPECT_TRUE(shown(deletion));
-  EXPECT_TRUE(hidden(login));
-  EXPECT_FALSE(login->initialize);
-  EXPECT_FALSE(VumApp::isInitialized());
-  EXPECT_EQ(server.requestCount(), 0u);
+TEST_F(LoginPanelTest, MovingToAnotherAccountPanelStartsNothingAndOpensItAfterHalfASecond) {
+  auto& registration = bare<RegisterPanel>("RegisterPanel");
+  auto& recovery = bare<PasswordResetPanel>("PasswordResetPanel");
+  ui->registerPanel = &registration;
+  ui->resetPasswordPanel = &recovery;
+  frame();
+  struct Case {
+    const char* name;
+    engine::canvas::Button* button;
+    PanelBase* target;
+  };
+  const Case cases[] = {{"registration", registerButton, &registration},
+                        {"recovery", recoverButton, &recovery},
+                        {"deletion", deleteUserButton, deletion}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    login->initialize = true;  // as a log-in that failed earlier may leave it
+    tap(*c.button);
+    world().runFor(0.45);
+    EXPECT_FALSE(c.target->object().transform().localScale().x > 0) << "the next panel waits half a second";
+    world().runFor(0.7);
+    EXPECT_TRUE(shown(c.target));
+    EXPECT_TRUE(hidden(login));
+    EXPECT_FALSE(login->panelLogin->activeSelf());
+    EXPECT_FALSE(login->initialize);
+    EXPECT_FALSE(VumApp::isInitialized()) << "hiding the log-in panel for a move starts nothing";
+    c.target->Hide();
+    world().runFor(0.6);
+    open(*login);
+  }
+  EXPECT_EQ(server.requestsTo(API + "/game/trophies").size(), 0u);
 }
 
 }  // namespace

@@ -92,6 +92,20 @@ TEST_F(TermsAndPrivacyPanelTest, OfflineTheCachedTextsShowAndAFetchWithoutRecord
   EXPECT_EQ(terms->privacyText->text, "Confidentialite");
 }
 
+TEST_F(TermsAndPrivacyPanelTest, ClosingReturnsToTheRegistrationPanelAfterHalfASecond) {
+  auto& registration = bare<RegisterPanel>("RegisterPanel");
+  ui->registerPanel = &registration;
+  frame();
+  open(*terms);
+  tap(*termsClose);
+  EXPECT_FALSE(terms->panelTP->activeSelf());
+  world().runFor(0.45);
+  EXPECT_FALSE(registration.object().transform().localScale().x > 0);
+  world().runFor(0.7);
+  EXPECT_TRUE(shown(&registration));
+  EXPECT_TRUE(hidden(terms));
+}
+
 class TermsOfflineFirstStartTest : public AccountsWorld {
  protected:
   TermsOfflineFirstStartTest() {
