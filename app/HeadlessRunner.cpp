@@ -330,7 +330,7 @@ void HeadlessRunner::step(const ScriptStep& s, bool& quit) {
   }
 }
 
-int HeadlessRunner::run(const Script& script) {
+int HeadlessRunner::run(const Script& script, bool quitAtEnd) {
   int result = 0;
   for (const auto& s : script.steps) {
     if (world_.hasQuit()) break;
@@ -345,7 +345,7 @@ int HeadlessRunner::run(const Script& script) {
     }
     if (quit) break;
   }
-  if (!world_.hasQuit()) world_.quit();
+  if (quitAtEnd && !world_.hasQuit()) world_.quit();
   print("script", result == 0 ? "done" : "stopped at a failed step");
   return result;
 }

@@ -69,8 +69,9 @@ class HeadlessRunner {
   static std::optional<ScriptError> parse(const std::string& text, Script& script);
 
   // Runs the steps in order; 0 when every step passed (or the script quit), 1 when one failed.
-  // The world has quit afterwards.
-  int run(const Script& script);
+  // The world has quit afterwards, unless asked to stay (for a caller that goes on with it, as
+  // the screenshot tests that draw the state a script left).
+  int run(const Script& script, bool quitAtEnd = true);
 
   // What has appeared so far (console log and debug console lines).
   const std::vector<std::string>& lines() const { return lines_; }

@@ -62,7 +62,6 @@ void background(engine::World& w, const std::string& name, engine::Color colour,
   plane.rows = 4;
   plane.width = width;
   plane.height = height;
-  plane.orientation = {-90, 0, 0};
   plane.verticesColor = colour;
   o.setActive(true);
 }

@@ -1,8 +1,12 @@
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "accounts/ActiveSessionPanel.h"
 #include "accounts/LoginPanel.h"
+#include "accounts/TermsAndPrivacyPanel.h"
+#include "accounts/UserDeletePanel.h"
 #include "app/AssetLibrary.h"
 #include "app/Layout.h"
 #include "app/Scenes.h"
@@ -10,6 +14,8 @@
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/EventDispatcher.h"
 #include "engine/canvas/ScrollArea.h"
+#include "engine/canvas/Scrollbar.h"
+#include "engine/core/Log.h"
 #include "platform/NextSceneLoader.h"
 #include "platform/PlatformConfig.h"
 #include "platform/VersionUpdatePanel.h"
@@ -22,6 +28,7 @@
 #include "recommendations/GameRecommendationsPanel.h"
 #include "recommendations/GameRecommendationsReceived.h"
 #include "recommendations/TrophiesPanel.h"
+#include "ui/AlertDeletePanel.h"
 #include "ui/AlertPanel.h"
 #include "ui/VumAppUI.h"
 
@@ -39,6 +46,15 @@ using Qerto::Framework::UI::VumAppUI;
 namespace {
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
+
+// A control bound to a method by its name, for the panels whose operations are still being
+// built: the click reaches the method as soon as the panel registers it, and says so until then.
+std::function<void()> byName(engine::Component* target, std::string method) {
+  return [target, method] {
+    if (!target->callByName(method))
+      engine::Log::warning("'" + target->object().path() + "' has no method \"" + method + "\" yet");
+  };
+}
 
 void panelSounds(PanelBase& panel) {
   panel.showAudioCLip = AssetLibrary::clip("PanelShow");
@@ -59,24 +75,33 @@ P& panel(engine::World& w, SceneObject& canvas, const std::string& name, Vec2 si
 }
 
 void buildLogin(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
+  using Qerto::Framework::UI::LoginPanel;
   SceneObject* plate = nullptr;
-  auto& login = panel<Qerto::Framework::UI::LoginPanel>(w, canvas, "LoginPanel", {640, 520}, plate);
+  auto& login = panel<LoginPanel>(w, canvas, "LoginPanel", {640, 560}, plate);
   login.panelLogin = Ref<SceneObject>(plate);
+  auto* p = &login;
   auto& title = element(w, "Icon", *plate, {0.5f, 1}, {0, -70}, {96, 96});
   image(title, {1, 1, 1, 1}, "AppIcon");
-  login.userNameField = Ref<engine::canvas::InputField>(&input(w, "UserName", *plate, {0, 50}, "Name", false));
-  login.passwordField = Ref<engine::canvas::InputField>(&input(w, "Password", *plate, {0, -30}, "Password", true));
-  // The log-in operations come with the account panels; the buttons are in place for them.
-  login.loginButton = Ref<engine::canvas::Button>(&button(w, "LoginButton", *plate, kCentre, {0, -130}, {260, 80}, kGreen, "OK", {}));
-  login.closeButton =
-      Ref<engine::canvas::Button>(&button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", {}));
+  for (auto [field, name, y, password] : {std::tuple{&login.userNameField, "UserName", 70.0f, false},
+                                          std::tuple{&login.passwordField, "Password", -10.0f, true}}) {
+    auto& f = input(w, name, *plate, {0, y}, password ? "Password" : "Name", password);
+    f.onValueChanged.subscribe([p](std::string s) { p->ValidateUserPassword(s); });
+    *field = Ref<engine::canvas::InputField>(&f);
+  }
+  login.loginButton = Ref<engine::canvas::Button>(
+      &button(w, "LoginButton", *plate, kCentre, {0, -105}, {260, 80}, kGreen, "OK", [p] { p->Login(); }));
+  login.closeButton = Ref<engine::canvas::Button>(
+      &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); }));
+  button(w, "RegisterButton", *plate, kCentre, {-200, -210}, {170, 64}, kBlue, "+", byName(p, "Register"));
+  button(w, "RecoverButton", *plate, kCentre, {0, -210}, {170, 64}, kOrange, "?", byName(p, "RecoverPassword"));
+  button(w, "DeleteUserButton", *plate, kCentre, {200, -210}, {170, 64}, kRed, "-", [p] { p->DeleteUser(); });
   auto& version = element(w, "Version", *plate, {1, 0}, {-70, 24}, {120, 32});
   auto& label = version.addComponent<engine::canvas::Text>();
   label.fontSize = 18;
   label.color = {0.4f, 0.4f, 0.4f, 1};
   label.raycastTarget = false;
   login.versionLabel = Ref<engine::canvas::Text>(&label);
-  ui.loginPanel = Ref<Qerto::Framework::UI::LoginPanel>(&login);
+  ui.loginPanel = Ref<LoginPanel>(&login);
 }
 
 void buildActiveSession(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
@@ -89,9 +114,71 @@ void buildActiveSession(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   name.alignment = engine::canvas::TextAlignment::MiddleCenter;
   name.raycastTarget = false;
   active.userNameLabel = Ref<engine::canvas::Text>(&name);
-  button(w, "ConfirmButton", *plate, kCentre, {-120, -90}, {200, 90}, kGreen, "OK", {});
-  button(w, "DenyButton", *plate, kCentre, {120, -90}, {200, 90}, kRed, "X", {});
+  auto* p = &active;
+  button(w, "ConfirmButton", *plate, kCentre, {-120, -90}, {200, 90}, kGreen, "OK", [p] { p->ConfirmUser(); });
+  button(w, "DenyButton", *plate, kCentre, {120, -90}, {200, 90}, kRed, "X", [p] { p->DenyUser(); });
+  // What the panel switches off with itself once answered.
+  auto& panelL = stretch(w, "PanelL", *plate);
+  panelL.setActive(false);
+  active.panelL = Ref<SceneObject>(&panelL);
   ui.activeSessionPanel = Ref<ActiveSessionPanel>(&active);
+}
+
+void buildUserDelete(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
+  using Qerto::Framework::UI::AlertDeletePanel;
+  using Qerto::Framework::UI::UserDeletePanel;
+  SceneObject* plate = nullptr;
+  auto& deletion = panel<UserDeletePanel>(w, canvas, "UserDeletePanel", {640, 480}, plate);
+  deletion.panelDeleteUser = Ref<SceneObject>(plate);
+  auto* p = &deletion;
+  for (auto [field, name, y, password] : {std::tuple{&deletion.userNameField, "UserName", 80.0f, false},
+                                          std::tuple{&deletion.passwordField, "Password", 0.0f, true}}) {
+    auto& f = input(w, name, *plate, {0, y}, password ? "Password" : "Name", password);
+    f.onValueChanged.subscribe([p](std::string s) { p->ValidateUserPassword(s); });
+    *field = Ref<engine::canvas::InputField>(&f);
+  }
+  deletion.deleteButton = Ref<engine::canvas::Button>(
+      &button(w, "DeleteButton", *plate, kCentre, {0, -110}, {260, 80}, kRed, "-", [p] { p->showAlert(); }));
+  deletion.closeButton = Ref<engine::canvas::Button>(
+      &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); }));
+  // The confirmation lies over the panel with its own group, so the alert blocks it too.
+  SceneObject* dialog = nullptr;
+  auto& confirmation = panel<AlertDeletePanel>(w, canvas, "AlertDeletePanel", {480, 300}, dialog);
+  confirmation.alertPanel = Ref<SceneObject>(dialog);
+  auto* c = &confirmation;
+  button(w, "AcceptButton", *dialog, kCentre, {-110, -60}, {180, 80}, kRed, "OK", [p] { p->Delete(); });
+  button(w, "CancelButton", *dialog, kCentre, {110, -60}, {180, 80}, kGreen, "X", [c] { c->Cancel(); });
+  deletion.alertPanel = Ref<AlertDeletePanel>(&confirmation);
+  ui.deleteUserPanel = Ref<UserDeletePanel>(&deletion);
+}
+
+void buildTerms(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
+  using Qerto::Framework::UI::TermsAndPrivacyPanel;
+  SceneObject* plate = nullptr;
+  auto& terms = panel<TermsAndPrivacyPanel>(w, canvas, "TermsAndPrivacyPanel", {1000, 620}, plate);
+  terms.panelTP = Ref<SceneObject>(plate);
+  auto* p = &terms;
+  for (auto [text, bar, page] : {std::tuple{&terms.termsText, &terms.termsVerticalScrollbar, "TermsPage"},
+                                 std::tuple{&terms.privacyText, &terms.privacyVerticalScrollbar, "PrivacyPage"}}) {
+    auto& pageObject = element(w, page, *plate, kCentre, {0, -20}, {900, 460});
+    auto& body = element(w, "Text", pageObject, kCentre, {-20, 0}, {840, 460});
+    auto& t = body.addComponent<engine::canvas::Text>();
+    t.fontSize = 20;
+    t.raycastTarget = false;
+    *text = Ref<engine::canvas::Text>(&t);
+    auto& barObject = element(w, "Scrollbar", pageObject, {1, 0.5f}, {-15, 0}, {30, 460});
+    image(barObject, {0.8f, 0.8f, 0.8f, 1});
+    *bar = Ref<engine::canvas::Scrollbar>(&barObject.addComponent<engine::canvas::Scrollbar>());
+  }
+  button(w, "TermsTab", *plate, {0.5f, 1}, {-120, -40}, {200, 56}, kBlue, "1", [p] { p->ShowPanelTerms(); });
+  button(w, "PrivacyTab", *plate, {0.5f, 1}, {120, -40}, {200, 56}, kBlue, "2", [p] { p->ShowPanelNotice(); });
+  button(w, "TermsLink", *plate, {0, 0}, {110, 40}, {180, 56}, kOrange, "www", [p] { p->ShowTermsConditions(); });
+  button(w, "PrivacyLink", *plate, {0, 0}, {310, 40}, {180, 56}, kOrange, "www", [p] { p->ShowNoticePrivacy(); });
+  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", byName(p, "Close"));
+  const std::string site = PlatformConfig::current().siteURL;
+  terms.termsConditions = site + "/terms";
+  terms.noticePrivacy = site + "/privacy";
+  ui.privacyPolicyPanel = Ref<TermsAndPrivacyPanel>(&terms);
 }
 
 void buildVersionUpdate(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
@@ -268,8 +355,11 @@ void buildStart(engine::World& w) {
 
   buildLogin(w, canvasObject, ui);
   buildActiveSession(w, canvasObject, ui);
-  // The registration, recovery, terms and deletion panels of the account feature take their
-  // places here, between the log-in and the update prompt, once they are built.
+  // The registration and password recovery panels of the account feature take their places
+  // here, beside the log-in, once they are built (the UI root's registerPanel and
+  // resetPasswordPanel stay empty until then).
+  buildUserDelete(w, canvasObject, ui);
+  buildTerms(w, canvasObject, ui);
   buildVersionUpdate(w, canvasObject, ui);
   buildTrophies(w, canvasObject, ui);
   buildRecommendations(w, canvasObject, ui);

@@ -1,0 +1,162 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/AssetCatalog.h"
+#include "app/AssetLibrary.h"
+#include "app/HeadlessRunner.h"
+#include "app/Scenes.h"
+#include "engine/backend/sdl/WindowedApp.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/World.h"
+#include "engine/storage/Storage.h"
+#include "platform/PlatformConfig.h"
+#include "platform/VumAppPluginBridge.h"
+#include "tests/support/TempFolder.h"
+#include "ui/VumAppUI.h"
+#include "accounts/LoginPanel.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+bool videoAvailable() {
+  static const bool available = [] {
+    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen", "dummy"}) {
+      if (driver) SDL_setenv("SDL_VIDEODRIVER", driver, 1);
+      if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        SDL_Quit();
+        return true;
+      }
+    }
+    return false;
+  }();
+  return available;
+}
+
+// The app's scenes driven to a state by a headless script, then drawn once by the windowed
+// backend into a PNG in the build folder, which the test reads back.
+class AppScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!videoAvailable()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
+    engine::StaticState::resetAll();
+    engine::storage::Resources::setRoot(VUM_APP_RESOURCES);
+    engine::storage::DataFolder::setPath(temp / "data");
+    VumAppPluginBridge::setSessionFile(temp / "active-session");
+    Qerto::Framework::Managers::PlatformConfig config;
+    config.developmentURL = "https://127.0.0.1:1/wsmobile/v1";
+    config.productionURL = config.developmentURL;
+    config.siteURL = "http://127.0.0.1:1";
+    config.appToken = std::string(40, 'a');
+    config.gameID = 1;
+    config.debug = true;
+    Qerto::Framework::Managers::PlatformConfig::setCurrent(config);
+    app::AssetLibrary::verifyCatalog();
+    app::scenes::registerAll(world);
+    world.loadScene(app::scenes::kStart);
+  }
+  void TearDown() override {
+    if (surface) SDL_FreeSurface(surface);
+    if (!world.hasQuit()) world.quit();
+    engine::StaticState::resetAll();
+  }
+
+  void drive(const std::string& text) {
+    app::Script script;
+    ASSERT_FALSE(app::HeadlessRunner::parse(text, script));
+    std::ostringstream out;
+    app::HeadlessRunner runner(world, out, false);
+    ASSERT_EQ(runner.run(script, false), 0) << out.str();
+  }
+
+  void shoot(const std::string& name) {
+    engine::sdl::WindowOptions options;
+    options.referenceResolution = {1280, 720};
+    options.windowWidth = 1280;
+    options.windowHeight = 720;
+    options.sound = false;
+    options.screenshotFile = std::filesystem::path(VUM_APP_SCREENSHOTS) / (name + ".png");
+    options.screenshotAfter = 0.05;
+    std::filesystem::create_directories(options.screenshotFile->parent_path());
+    std::filesystem::remove(*options.screenshotFile);
+    ASSERT_EQ(engine::sdl::runWindowed(world, options), 0);
+    SDL_Surface* loaded = IMG_Load(options.screenshotFile->c_str());
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(surface);
+  }
+
+  // A screen point of the frame (origin bottom-left, as the scripts give them).
+  Rgb at(int x, int y) const {
+    const int row = surface->h - 1 - y;
+    const auto* p = static_cast<const Uint8*>(surface->pixels) + row * surface->pitch + x * 4;
+    return {p[0], p[1], p[2]};
+  }
+
+  static ::testing::AssertionResult near(Rgb got, Rgb want, int tolerance = 8) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << got.r << "," << got.g << "," << got.b << "), expected about ("
+                                         << want.r << "," << want.g << "," << want.b << ")";
+  }
+
+  testing_support::TempFolder temp;
+  engine::World world;
+  SDL_Surface* surface = nullptr;
+};
+
+// Multiplies a picture's colour by a tint, as the renderer does.
+Rgb tinted(Rgb c, float r, float g, float b) {
+  return {static_cast<int>(c.r * r + 0.5f), static_cast<int>(c.g * g + 0.5f), static_cast<int>(c.b * b + 0.5f)};
+}
+
+TEST_F(AppScreenshot, LogInPanelOverTheMenu) {
+  drive("wait 6\nexpect-log Scene 1 laid out\n");
+  Qerto::Framework::UI::VumAppUI::Instance()->loginPanel->Show(0);
+  drive("wait 1\ntype Platform/Canvas/LoginPanel/PanelLoginPanel/UserName ana\n");
+  shoot("login-panel");
+  const Rgb menuBackground{255, 235, 179};
+  EXPECT_TRUE(near(at(100, 600), menuBackground)) << "the menu's plane behind the panel";
+  EXPECT_TRUE(near(at(360, 360), tinted({255, 248, 225}, 1.0f, 0.97f, 0.88f))) << "the panel's plate";
+  const Rgb button = at(600, 230);
+  EXPECT_TRUE(button.g > button.r && button.g > button.b + 40) << "the green log-in button: " << button.r << ","
+                                                                 << button.g << "," << button.b;
+  EXPECT_TRUE(near(at(820, 410), {255, 255, 255})) << "the name field's white box, right of the typed name";
+}
+
+TEST_F(AppScreenshot, SoundObjectSceneWithItsFiguresOnThePlane) {
+  drive("wait 6\nclick Menu/SoundObjectsButton\nwait 0.5\n");
+  shoot("sound-objects");
+  EXPECT_TRUE(near(at(440, 360), {140, 217, 255})) << "the background plane between the figures";
+  // Inside each figure's body, left of its face.
+  const int xs[] = {240, 640, 1040};
+  for (size_t i = 0; i < 6; ++i) {
+    const auto& f = app::assets::kFigures[i];
+    SCOPED_TRACE(std::string(f.name));
+    EXPECT_TRUE(near(at(xs[i % 3] - 40, i < 3 ? 510 : 220), {f.color.r, f.color.g, f.color.b}));
+  }
+  EXPECT_TRUE(near(at(845, 70), {102, 187, 106})) << "the playback mode button, left of its white sign";
+}
+
+TEST_F(AppScreenshot, SequencerWithShapesOnTheTimeline) {
+  drive("wait 6\nclick Menu/SequencerButton\nwait 0.5\n"
+        "drag Scroll/Sidebar/Star 400 300\n"
+        "drag Scroll/Sidebar/Diamond 700 450\nclick Buttons/FormLong\nwait 2\n");
+  shoot("sequencer");
+  EXPECT_TRUE(near(at(400, 300), {139, 195, 74})) << "the star where it was dropped";
+  EXPECT_TRUE(near(at(700 - 40, 450), {0, 188, 212})) << "the long diamond reaches out to the left";
+  EXPECT_TRUE(near(at(840, 160), {255, 255, 242})) << "the timeline band";
+  EXPECT_TRUE(near(at(20, 20), {204, 237, 199})) << "the scene's background outside the timeline";
+}
+
+}  // namespace
