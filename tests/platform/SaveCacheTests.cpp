@@ -256,6 +256,13 @@ TEST_F(SaveCacheClaim, WithoutADefaultFileNothingHappens) {
   EXPECT_EQ(VumSaveCache::gameSaveData(), nullptr);
 }
 
+TEST_F(SaveCacheClaim, TheDefaultPlayerNeverClaimsHisOwnFile) {
+  const std::string own = batchText({session("0", "2026-12-01 10:00:00")});
+  writeData("sessionsCache_0.db", own);
+  VumSaveCache::ClaimDefaultUserSessions("0");
+  EXPECT_EQ(readData("sessionsCache_0.db"), own) << "claiming it would delete the only copy";
+}
+
 TEST_F(SaveCacheClaim, TheDefaultSaveReplacesThePlayersOnlyWhenItIsNewer) {
   struct Case {
     const char* name;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/json/Json.h"
+#include "engine/net/HttpClient.h"
 #include "platform/VumApp.h"
 #include "platform/VumSaveCache.h"
 #include "tests/platform/SaveCacheFixture.h"
@@ -38,6 +39,22 @@ TEST_F(SessionReport, AFlushWithTheNetworkDownSendsNothingAndHidesTheAccessIcon)
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_FALSE(accessIconShown());
   EXPECT_EQ(readData("sessionsCache_42.db"), batchText({a}));
+}
+
+TEST_F(SessionReport, AProbeThatNeverAnswersEndsTheFlushAtTheHttpLayersLimit) {
+  knownPlayer("42");
+  VumSaveCache::SaveGameSession(session("42", "2026-12-23 09:00:00"));
+  server.reply("/", testing_support::ScriptedReply::never());
+  engine::net::HttpSettings limits = engine::net::HttpClient::settings();
+  limits.totalTimeoutSeconds = 1;  // the layer's own limit, shortened for the test
+  engine::net::HttpClient::configure(limits);
+
+  VumSaveCache::FlushCache();
+  ASSERT_TRUE(runUntilFlushed());
+
+  EXPECT_EQ(server.requestsTo(REPORT).size(), 0u);
+  EXPECT_FALSE(accessIconShown());
+  EXPECT_TRUE(dataExists("sessionsCache_42.db"));
 }
 
 TEST_F(SessionReport, OnlyAReportAnsweredWithOkEmptiesTheCache) {
