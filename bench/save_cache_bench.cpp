@@ -102,7 +102,8 @@ void BM_SaveGameSession_HugeGameData(benchmark::State& state) {
 std::string writtenBytes(bool huge) {
   fillToBound();
   for (int n = 0; n < 3; ++n)
-    VumSaveCache::SaveGameSession(typicalSession(n, huge ? std::string(2 * 1024 * 1024, 'g') : "{\"levelProgressList\":[]}"));
+    VumSaveCache::SaveGameSession(
+        typicalSession(n, huge ? std::string(2 * 1024 * 1024, 'g') : "{\"levelProgressList\":[]}"));
   return *storage::readFile(storage::DataFolder::file(VumSaveCache::cacheFileName()));
 }
 

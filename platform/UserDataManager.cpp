@@ -39,8 +39,8 @@ void UserDataManager::Save() { VumApp::SaveGameData(QertoSerialization::ToJson(g
 void UserDataManager::Load() {
   // The answer may come after this component is gone.
   engine::Ref<UserDataManager> self(this);
-  VumApp::LoadGameData(Qerto::Framework::Delegates::SimpleDelegate<std::optional<std::string>>(
-      [self](std::optional<std::string> text) {
+  VumApp::LoadGameData(
+      Qerto::Framework::Delegates::SimpleDelegate<std::optional<std::string>>([self](std::optional<std::string> text) {
         if (auto* manager = self.get()) manager->LoadDelegate(std::move(text));
       }));
 }

@@ -63,7 +63,8 @@ void VumApp::LoadGameData(LoadGameDelegate appGameLoadDelegate) {
 }
 
 engine::Task VumApp::LoadGameTask(std::string playerId, int gameId, LoadGameDelegate appGameLoadDelegate) {
-  auto request = VumComunications::POST("/game/loadgame", {{"player_id", playerId}, {"game_id", std::to_string(gameId)}});
+  auto request =
+      VumComunications::POST("/game/loadgame", {{"player_id", playerId}, {"game_id", std::to_string(gameId)}});
   co_await request;
   std::optional<GameData> server;
   try {

@@ -80,7 +80,8 @@ void VumCache::SaveCache() {
   if (!_cacheDiactionary) return;
   engine::json::Value object = engine::json::Value::object();
   for (const auto& [key, value] : *_cacheDiactionary) object[key] = value;
-  auto result = storage::writeFileAtomic(cachePath(), object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  auto result =
+      storage::writeFileAtomic(cachePath(), object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   if (!result) Log::error("Could not write " + cachePath() + ": " + result.error);
 }
 

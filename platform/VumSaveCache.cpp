@@ -111,8 +111,7 @@ bool debugOn() { return VumApp::isDebugOn(); }
 
 std::string sizeLine(size_t bytes) {
   char text[128];
-  std::snprintf(text, sizeof text,
-                "Cache size reduced by removing oldest game session, current size is :%.2f MB.",
+  std::snprintf(text, sizeof text, "Cache size reduced by removing oldest game session, current size is :%.2f MB.",
                 static_cast<double>(bytes) / 1048576.0);
   return text;
 }
@@ -261,7 +260,9 @@ class SessionsReader {
   std::string error_;
 };
 
-std::optional<std::string> readText(const std::string& fileName) { return storage::readFile(storage::DataFolder::file(fileName)); }
+std::optional<std::string> readText(const std::string& fileName) {
+  return storage::readFile(storage::DataFolder::file(fileName));
+}
 
 void writeFailed(const std::string& fileName, const std::string& reason) {
   Log::error("Could not write " + storage::DataFolder::file(fileName) + ": " + reason);
@@ -298,9 +299,13 @@ std::string VumSaveCache::SanitizedPlayerId(std::string_view id) {
   return out;
 }
 
-std::string VumSaveCache::cacheFileName() { return "/sessionsCache_" + SanitizedPlayerId(VumApp::playerData()->id.value_or("")) + ".db"; }
+std::string VumSaveCache::cacheFileName() {
+  return "/sessionsCache_" + SanitizedPlayerId(VumApp::playerData()->id.value_or("")) + ".db";
+}
 
-std::string VumSaveCache::gameSaveFileName() { return "/gameSave_" + SanitizedPlayerId(VumApp::playerData()->id.value_or("")) + ".db"; }
+std::string VumSaveCache::gameSaveFileName() {
+  return "/gameSave_" + SanitizedPlayerId(VumApp::playerData()->id.value_or("")) + ".db";
+}
 
 // sessions cache ---------------------------------------------------------------------------------
 
@@ -390,7 +395,9 @@ void VumSaveCache::SaveGameSession(const GameSessionData& gameSession) {
   boundAndWrite(cache);
 }
 
-std::optional<std::string> VumSaveCache::GetCachedDefaultUserSessions() { return readText(std::string(DEFAULT_SESSIONS_FILE)); }
+std::optional<std::string> VumSaveCache::GetCachedDefaultUserSessions() {
+  return readText(std::string(DEFAULT_SESSIONS_FILE));
+}
 
 void VumSaveCache::ClaimDefaultUserSessions(const std::string& userID) {
   // The default player's own file is never claimed into itself.
@@ -468,8 +475,8 @@ engine::Task VumSaveCache::FlushTask() {
       setAccessIcon(false);
       break;
     }
-    engine::TaskHandle report =
-        app->ReportSessions(text, VumApp::ReportSessionsResultDelegate(&VumSaveCache::ReportSessionsDelegate), dataSize);
+    engine::TaskHandle report = app->ReportSessions(
+        text, VumApp::ReportSessionsResultDelegate(&VumSaveCache::ReportSessionsDelegate), dataSize);
     co_await report;
     reportInFlight = false;
     // A report stopped before its reply (its host destroyed) leaves nothing to confirm.

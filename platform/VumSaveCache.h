@@ -65,7 +65,7 @@ class VumSaveCache : public Qerto::Framework::Utils::QertoMonoSingleton<VumSaveC
   static engine::device::LocalDateTime SaveDate(const std::optional<std::string>& dateText);
   static bool isLater(const engine::device::LocalDateTime& a, const engine::device::LocalDateTime& b);
 
-  // Inspection for the app and its tests: whether a sessions cache is held in memory, its size
+  // For the app and its tests: whether a sessions cache is held in memory, its size
   // measure in bytes (UTF-16 of its JSON text), and whether a flush is running.
   static bool hasSessionsCacheInMemory();
   static long sessionsCacheSize();

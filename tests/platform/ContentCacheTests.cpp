@@ -65,8 +65,10 @@ TEST_F(ContentCache, TheManagerWritesTheEntriesWhenDestroyedPausedOrQuitting) {
 }
 
 TEST_F(ContentCache, AnUnreadableFileGivesAnEmptyCacheThatTheNextWriteReplaces) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"empty", ""}, {"truncated", "{\"Terms\":\"ab"}, {"an array", "[\"Terms\"]"}, {"a value that is no text", "{\"Terms\":5}"}};
+  const std::pair<const char*, const char*> cases[] = {{"empty", ""},
+                                                       {"truncated", "{\"Terms\":\"ab"},
+                                                       {"an array", "[\"Terms\"]"},
+                                                       {"a value that is no text", "{\"Terms\":5}"}};
   for (const auto& [name, content] : cases) {
     SCOPED_TRACE(name);
     restart();

@@ -32,7 +32,9 @@ class GameSave : public SaveNetworkTest {
     delivered.reset();
     VumApp::LoadGameData(VumApp::LoadGameDelegate([this](std::optional<std::string> text) { delivered = text; }));
   }
-  bool runUntilDelivered() { return runUntil([this] { return delivered.has_value(); }); }
+  bool runUntilDelivered() {
+    return runUntil([this] { return delivered.has_value(); });
+  }
 
   std::optional<std::optional<std::string>> delivered;
 };
@@ -97,7 +99,8 @@ TEST_F(GameSave, AnOnlineLoadTakesTheNewerOfTheServersAndTheLocalSave) {
     }
     auto requests = server.requestsTo(LOAD);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].form(), (std::vector<std::pair<std::string, std::string>>{{"player_id", "42"}, {"game_id", "7"}}));
+    EXPECT_EQ(requests[0].form(),
+              (std::vector<std::pair<std::string, std::string>>{{"player_id", "42"}, {"game_id", "7"}}));
     EXPECT_TRUE(consoleHas("Player is not default"));
     EXPECT_TRUE(consoleHas("Internet available"));
   }

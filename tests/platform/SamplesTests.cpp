@@ -20,7 +20,8 @@ using LevelProgress = UserDataManager::LevelProgress;
 using Samples = SaveCacheTest;
 
 TEST_F(Samples, TheSceneLoaderWaitsForThePlatformAndLoadsInTheFirstFrameAfter) {
-  world().registerScene(0, [](engine::World& w) { w.create("Start").addComponent<NextSceneLoader>().nextSceneIndex = 2; });
+  world().registerScene(0,
+                        [](engine::World& w) { w.create("Start").addComponent<NextSceneLoader>().nextSceneIndex = 2; });
   world().registerScene(2, [](engine::World& w) { w.create("Game"); });
   platform();
   world().loadScene(0);

@@ -47,7 +47,8 @@ class SaveCacheTest : protected DataFolderHolder, public testing_support::WorldT
   }
 
   void removeAllData() const {
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      std::filesystem::remove_all(entry.path());
   }
 
   VumApp& platform() {
@@ -61,7 +62,8 @@ class SaveCacheTest : protected DataFolderHolder, public testing_support::WorldT
   }
   void useDebug(bool on) { platform().debug = on; }
 
-  static GameSessionData session(const std::string& player, const std::string& start, std::optional<std::string> data = std::nullopt) {
+  static GameSessionData session(const std::string& player, const std::string& start,
+                                 std::optional<std::string> data = std::nullopt) {
     GameSessionData s;
     s.player_id = player;
     s.game_id = 7;

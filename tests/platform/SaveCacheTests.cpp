@@ -60,8 +60,8 @@ TEST_F(SaveCacheFiles, LargeSaveTextsAreWrittenExactlyAsTheRecordSerializerWrite
   const std::string json(70000, 'x');
   const std::string cases[] = {
       "{\"shapes\":[\"a\\\\b\"]}" + json,  // quotes and backslashes
-      json + "\n\t\x01",                      // control characters
-      json + "ñ😀",                             // beyond ASCII
+      json + "\n\t\x01",                   // control characters
+      json + "ñ😀",                         // beyond ASCII
       json + "\x7f",
       json + "\xff",  // not UTF-8
   };
@@ -113,8 +113,8 @@ TEST_F(SaveCacheFiles, TheBoundDropsExactlyAsManyOldestSessionsAsNeeded) {
     useDebug(true);
     auto old1 = session("0", "2026-12-01 10:00:00", std::string(150, 'o'));
     auto old2 = session("0", "2026-12-02 10:00:00", std::string(150, 'p'));
-    writeData("sessionsCache_0.db", "{ \"game_sessions\" : [ " + engine::json::write(old1) + " , " +
-                                        engine::json::write(old2) + " ] }");
+    writeData("sessionsCache_0.db",
+              "{ \"game_sessions\" : [ " + engine::json::write(old1) + " , " + engine::json::write(old2) + " ] }");
 
     auto fresh = session("0", "2026-12-23 09:00:00", "");
     const long base = static_cast<long>(utf16Bytes(batchText({old1, old2, fresh})));
@@ -187,8 +187,8 @@ TEST_F(SaveCacheFiles, UnreadableSaveFilesGiveNoSaveAndTheNextSaveReplacesThem) 
 
 TEST_F(SaveCacheFiles, PlayerIdsNeverLeaveTheDataFolder) {
   const std::pair<const char*, const char*> cases[] = {
-      {"../../escaped", "______escaped"}, {"a/b", "a_b"}, {"..", "__"}, {"/abs", "_abs"}, {"", ""},
-      {"a\\b c:d*", "a_b_c_d_"},          {"ñu", "_u"},   {"Abc-_09", "Abc-_09"},         {"42", "42"},
+      {"../../escaped", "______escaped"}, {"a/b", "a_b"}, {"..", "__"},           {"/abs", "_abs"}, {"", ""},
+      {"a\\b c:d*", "a_b_c_d_"},          {"ñu", "_u"},   {"Abc-_09", "Abc-_09"}, {"42", "42"},
   };
   for (const auto& [id, expected] : cases) {
     SCOPED_TRACE(id);
@@ -270,7 +270,8 @@ TEST_F(SaveCacheClaim, TheDefaultSaveReplacesThePlayersOnlyWhenItIsNewer) {
     std::string defaultContent;
     const char* expect;  // game_data of the save in memory afterwards
   };
-  const std::string defaultSave = engine::json::write(GameData(std::string("default"), std::string("2026-12-10 10:00:00")));
+  const std::string defaultSave =
+      engine::json::write(GameData(std::string("default"), std::string("2026-12-10 10:00:00")));
   const Case cases[] = {
       {"the player has no save", std::nullopt, defaultSave, "default"},
       {"the player's save is older", "2026-12-09 23:59:59", defaultSave, "default"},

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
@@ -71,7 +71,9 @@ class SaveNetworkTest : public SaveCacheTest {
     double until = world().time().time() + seconds;
     runUntil([&] { return world().time().time() >= until; });
   }
-  bool runUntilFlushed() { return runUntil([] { return !VumSaveCache::isFlushing(); }); }
+  bool runUntilFlushed() {
+    return runUntil([] { return !VumSaveCache::isFlushing(); });
+  }
 
  private:
   void online() {
