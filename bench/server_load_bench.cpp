@@ -6,7 +6,7 @@
 // Settings (environment): VUM_LOAD_SECONDS (20), VUM_LOAD_CLIENTS (100), VUM_LOAD_LOGIN_EVERY
 // (a log-in after this many reports, 20), VUM_LOAD_HASH_ITERATIONS (PBKDF2 cost of the
 // passwords, 100000 as the server's default), VUM_LOAD_STORAGE ("sqlite", or "postgresql" with
-// VUM_LOAD_POSTGRES holding a libpq connection text).
+// VUM_LOAD_POSTGRES holding a libpq connection text), VUM_LOAD_SQLITE_SYNC ("full" or "normal").
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
@@ -83,6 +83,7 @@ void BM_ServerLoad(benchmark::State& state) {
   config.hashIterations = setting("VUM_LOAD_HASH_ITERATIONS", 100000);
   if (const char* s = std::getenv("VUM_LOAD_STORAGE")) config.storage = s;
   if (const char* p = std::getenv("VUM_LOAD_POSTGRES")) config.postgresConnection = p;
+  if (const char* sync = std::getenv("VUM_LOAD_SQLITE_SYNC")) config.sqliteSync = sync;
   vum::server::ServerLog::setSink([](std::string_view) {});
   vum::server::PlatformCatalog::writeDefaults(config.catalogFolder());
   auto storage = vum::server::openStorage(config);

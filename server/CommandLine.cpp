@@ -105,7 +105,9 @@ int init(const Options& o, std::ostream& out) {
   if (!std::filesystem::exists(config.catalogFolder())) PlatformCatalog::writeDefaults(config.catalogFolder());
   ensureCertificate(config.certPath(), config.keyPath());
   AnswerSealer::fromKeyFile(config.answerKeyPath());
-  openStorage(config);
+  ServerConfig once = config;
+  once.postgresConnections = 1;
+  openStorage(once);
   out << "data folder ready: " << config.dataFolder.string() << " (the app token is in "
       << (config.dataFolder / ServerConfig::FILE_NAME).string() << ")\n";
   return 0;
@@ -119,8 +121,6 @@ int serve(const Options& o, std::ostream& err) {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  // A client that goes away in the middle of a reply must not end the server.
-  std::signal(SIGPIPE, SIG_IGN);
   Running r = open(config);
   PlatformHttpServer server(*r.service, config);
   server.start();
@@ -149,6 +149,7 @@ int addRecovery2Account(const Options& o, std::istream& in, std::ostream& out) {
         answers.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     start = comma + 1;
   }
+  config.postgresConnections = 1;
   std::string password;
   std::getline(in, password);
   if (!password.empty() && password.back() == '\r') password.pop_back();
@@ -160,6 +161,7 @@ int addRecovery2Account(const Options& o, std::istream& in, std::ostream& out) {
 
 int setVersion(const Options& o, std::ostream& out) {
   ServerConfig config = configFor(o);
+  config.postgresConnections = 1;
   LatestVersionRow row{number(need(o, "game"), "game"), need(o, "so"), need(o, "version"), need(o, "link")};
   if (row.os != "android" && row.os != "ios" && row.os != "windows")
     throw std::invalid_argument("--so must be android, ios or windows");
@@ -171,6 +173,7 @@ int setVersion(const Options& o, std::ostream& out) {
 
 int listSessions(const Options& o, std::ostream& out) {
   ServerConfig config = configFor(o);
+  config.postgresConnections = 1;
   auto storage = openStorage(config);
   std::vector<SessionRow> rows;
   bool found = true;

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 
 #include "platform/VumEndpoints.h"
@@ -41,6 +42,7 @@ PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerCon
   api_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   api_->set_payload_max_length(config_.maxBodyBytes);
   api_->set_keep_alive_max_count(1000);
+  api_->set_keep_alive_timeout(2);
   api_->set_tcp_nodelay(true);
   api_->set_read_timeout(30, 0);
   api_->set_write_timeout(30, 0);
@@ -88,6 +90,9 @@ void PlatformHttpServer::handleApi(const void* request, void* response) {
 }
 
 void PlatformHttpServer::start() {
+  // TLS writes to a client that has gone away raise SIGPIPE, whose default ends the process:
+  // a disconnecting client must only end its own request.
+  std::signal(SIGPIPE, SIG_IGN);
   auto bind = [this](httplib::Server& server, int port, const char* what) {
     int bound = port == 0 ? server.bind_to_any_port(config_.bindAddress)
                           : (server.bind_to_port(config_.bindAddress, port) ? port : -1);

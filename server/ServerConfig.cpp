@@ -40,6 +40,7 @@ ServerConfig ServerConfig::load(const std::filesystem::path& dataFolder) {
     take(j, "threads", config.threads);
     take(j, "storage", config.storage);
     take(j, "postgres", config.postgresConnection);
+    take(j, "postgres_connections", config.postgresConnections);
     take(j, "sqlite_sync", config.sqliteSync);
     if (!cert.empty()) config.certFile = cert;
     if (!key.empty()) config.keyFile = key;
@@ -65,6 +66,7 @@ void ServerConfig::save() const {
   j["threads"] = threads;
   j["storage"] = storage;
   j["postgres"] = postgresConnection;
+  j["postgres_connections"] = postgresConnections;
   j["sqlite_sync"] = sqliteSync;
   writeTextFile(dataFolder / FILE_NAME, j.dump(2) + "\n", true);
 }

@@ -22,9 +22,11 @@ struct ServerConfig {
   int maxFailedLogins = 5;
   int lockoutSeconds = 15 * 60;
   int resetWindowSeconds = 10 * 60;
-  int threads = 32;
+  // Request threads; the HTTP library keeps one busy per open connection (idle ones up to 2 s).
+  int threads = 64;
   std::string storage = "sqlite";   // "sqlite" or "postgresql"
   std::string postgresConnection;   // libpq connection text; may hold a password, never logged
+  int postgresConnections = 16;     // connections a server process keeps open; requests share them
   std::string sqliteSync = "full";  // "full" or "normal"
 
   static constexpr const char* FILE_NAME = "server.json";

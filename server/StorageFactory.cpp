@@ -13,7 +13,7 @@ std::unique_ptr<Storage> openStorage(const ServerConfig& config) {
   if (config.storage == "postgresql") {
 #ifdef VUM_SERVER_WITH_POSTGRES
     return std::make_unique<PostgresStorage>(config.postgresConnection,
-                                             static_cast<std::size_t>(std::max(1, config.threads)));
+                                             static_cast<std::size_t>(std::max(1, config.postgresConnections)));
 #else
     throw StorageError("this server was built without PostgreSQL");
 #endif
