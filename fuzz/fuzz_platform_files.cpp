@@ -1,0 +1,72 @@
+// The files of the persistent data folder read back from arbitrary content: the sessions cache,
+// the game save and the content cache. Nothing escapes the readers, and a sessions cache that was
+// read takes one more session and reads back from its new file with exactly one more.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/storage/Storage.h"
+#include "platform/VumCache.h"
+#include "platform/VumSaveCache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Qerto::Framework::Managers::VumCache;
+using Qerto::Framework::Managers::VumSaveCache;
+
+const fs::path& folder() {
+  static const fs::path path = [] {
+    std::string pattern = (fs::temp_directory_path() / "vum-fuzz-files-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    return fs::path(pattern);
+  }();
+  return path;
+}
+
+void put(const std::string& name, const uint8_t* data, size_t size) {
+  std::ofstream(folder() / name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+}
+
+void fresh() {
+  engine::StaticState::resetAll();
+  engine::storage::DataFolder::setPath(folder());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The readers' diagnostics would drown the fuzzer's own output.
+  engine::Log::addSink([](engine::LogLevel, std::string_view) {});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fresh();
+  put("sessionsCache_0.db", data, size);
+  put("gameSave_0.db", data, size);
+  put("cache.txt", data, size);
+
+  size_t before = VumSaveCache::sessionsCache().game_sessions->size();
+  (void)VumSaveCache::gameSaveData();
+  VumCache::LoadCache();
+  (void)VumCache::GetString("terms", "");
+
+  VumSaveCache::GameSessionData session;
+  session.player_id = "0";
+  session.game_id = 1;
+  session.date_start = "2026-01-02 03:04:05";
+  session.date_end = "2026-01-02 03:14:05";
+  VumSaveCache::SaveGameSession(session);
+
+  fresh();
+  if (VumSaveCache::sessionsCache().game_sessions->size() != before + 1) std::abort();
+  return 0;
+}
