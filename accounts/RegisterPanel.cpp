@@ -50,8 +50,8 @@ void RegisterPanel::OnShow() {
 }
 
 RegisterPanel::ListLanguage RegisterPanel::listLanguage() const {
-  const engine::canvas::Text* label = languajePanel ? languajePanel->getComponentInChildren<engine::canvas::Text>(true)
-                                                    : nullptr;
+  const engine::canvas::Text* label =
+      languajePanel ? languajePanel->getComponentInChildren<engine::canvas::Text>(true) : nullptr;
   const std::string word = label ? label->text : "";
   if (word == "Contraseña") return ListLanguage::Es;
   if (word == "Mot de passe") return ListLanguage::Fr;
@@ -61,20 +61,28 @@ RegisterPanel::ListLanguage RegisterPanel::listLanguage() const {
 
 const std::vector<std::string>& RegisterPanel::questions(ListLanguage language) const {
   switch (language) {
-    case ListLanguage::Es: return QuestionEs;
-    case ListLanguage::Fr: return QuestionFr;
-    case ListLanguage::Pt: return QuestionPt;
-    case ListLanguage::En: break;
+    case ListLanguage::Es:
+      return QuestionEs;
+    case ListLanguage::Fr:
+      return QuestionFr;
+    case ListLanguage::Pt:
+      return QuestionPt;
+    case ListLanguage::En:
+      break;
   }
   return QuestionEn;
 }
 
 const std::vector<std::string>& RegisterPanel::genders(ListLanguage language) const {
   switch (language) {
-    case ListLanguage::Es: return GenderEs;
-    case ListLanguage::Fr: return GenderFr;
-    case ListLanguage::Pt: return GenderPt;
-    case ListLanguage::En: break;
+    case ListLanguage::Es:
+      return GenderEs;
+    case ListLanguage::Fr:
+      return GenderFr;
+    case ListLanguage::Pt:
+      return GenderPt;
+    case ListLanguage::En:
+      break;
   }
   return GenderEn;
 }

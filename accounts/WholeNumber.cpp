@@ -23,7 +23,8 @@ std::optional<int> ParseWholeNumber(std::string_view text) {
   }
   if (begin == end) return std::nullopt;
   int64_t value = 0;
-  const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
+  const int64_t limit =
+      negative ? -static_cast<int64_t>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
   for (size_t i = begin; i < end; ++i) {
     const char c = text[i];
     if (c < '0' || c > '9') return std::nullopt;

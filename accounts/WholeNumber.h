@@ -11,8 +11,6 @@ namespace Qerto::Framework::UI {
 std::optional<int> ParseWholeNumber(std::string_view text);
 
 // Whether a list entry's status offers it: the whole number 1.
-inline bool IsOffered(const std::optional<std::string>& status) {
-  return status && ParseWholeNumber(*status) == 1;
-}
+inline bool IsOffered(const std::optional<std::string>& status) { return status && ParseWholeNumber(*status) == 1; }
 
 }  // namespace Qerto::Framework::UI

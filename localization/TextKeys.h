@@ -24,6 +24,8 @@ inline constexpr std::string_view ERROR_SAME_NAME_PASSWORD = "ERROR_SAME_NAME_PA
 inline constexpr std::string_view ERROR_VALID_INT_AGE = "ERROR_VALID_INT_AGE";
 inline constexpr std::string_view ERROR_LENGTH_AGE = "ERROR_LENGTH_AGE";
 inline constexpr std::string_view ERROR_RANGE_AGE = "ERROR_RANGE_AGE";
+// The registration panel's own warning when the two passwords differ (the server's key, too).
+inline constexpr std::string_view ERROR_NO_MATCHING_PASSWORDS = "ERROR_NO_MATCHING_PASSWORDS";
 inline constexpr std::string_view POPUP_MESSAGE_FIND_USER = "POPUP_MESSAGE_FIND_USER";
 inline constexpr std::string_view POPUP_MESSAGE_VERIFYING = "POPUP_MESSAGE_VERIFYING";
 inline constexpr std::string_view POPUP_MESSAGE_SENDING_NEW_PASSWORD = "POPUP_MESSAGE_SENDING_NEW_PASSWORD";
@@ -107,6 +109,7 @@ inline constexpr std::array REQUIRED = {
     SheetKey{REGISTER_PANEL, ERROR_VALID_INT_AGE},
     SheetKey{REGISTER_PANEL, ERROR_LENGTH_AGE},
     SheetKey{REGISTER_PANEL, ERROR_RANGE_AGE},
+    SheetKey{REGISTER_PANEL, ERROR_NO_MATCHING_PASSWORDS},
     SheetKey{REGISTER_PANEL, ERROR_NO_INTERNET},
     SheetKey{PASSWORD_RESET_PANEL, POPUP_MESSAGE_FIND_USER},
     SheetKey{PASSWORD_RESET_PANEL, POPUP_MESSAGE_VERIFYING},
