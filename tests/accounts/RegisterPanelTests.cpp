@@ -326,6 +326,13 @@ TEST_F(RegisterPanelTest, AFailureCodeOrNoReplyShowsAnErrorAndThePanelStaysAsTyp
     EXPECT_FALSE(shown(login));
     alert->curretAlertType = EAlertType::None;
   }
+  // The first question and the first gender word, as they come selected.
+  auto sent = server.requestsTo(kRegister);
+  ASSERT_FALSE(sent.empty());
+  auto form = sent[0].form();
+  ASSERT_EQ(form.size(), 8u);
+  EXPECT_EQ(form[3], (std::pair<std::string, std::string>{"qs", "1"}));
+  EXPECT_EQ(form[5], (std::pair<std::string, std::string>{"gn", "1"}));
   EXPECT_FALSE(logMentions(kPassword));
 }
 
