@@ -88,8 +88,10 @@ void ModalObject::applyShape(EAduioClips shape, const char* suffix) {
     e->setClip(audioClips[static_cast<size_t>(index)]);
     if (e->clip()) e->play();
   }
-  if (ModalObjectManager* m = ModalObjectManager::Instance()) m->HideTarget();
+  ModalObjectManager* m = ModalObjectManager::Instance();
+  if (m) m->HideTarget();
   mode = shape;
+  if (m) m->compositionChanged(*this);
 }
 
 void ModalObject::NormalShape() { applyShape(EAduioClips::Normal, "_n"); }

@@ -99,10 +99,12 @@ void ModalObjectManager::AddToPlayList(ModalObject* mo) {
   std::stable_sort(
       playList.begin(), playList.end(),
       [](const engine::Ref<ModalObject>& a, const engine::Ref<ModalObject>& b) { return a->CompareTo(*b) < 0; });
+  if (mo) compositionChanged(*mo);
 }
 
 void ModalObjectManager::RemoveFromPlayList(ModalObject* mo) {
-  std::erase_if(playList, [&](const engine::Ref<ModalObject>& r) { return r.get() == mo; });
+  if (std::erase_if(playList, [&](const engine::Ref<ModalObject>& r) { return r.get() == mo; }) > 0 && mo)
+    compositionChanged(*mo);
 }
 
 void ModalObjectManager::ScrollUp() {

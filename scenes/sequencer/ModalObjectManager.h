@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
@@ -34,6 +35,9 @@ class ModalObjectManager : public engine::Component {
   int targetInstructionsShown = 0;
   std::vector<engine::Ref<ModalObject>> playList;
   bool playing = false;
+  // Told when a shape lands on the timeline (or is dropped again somewhere on it), takes another
+  // form, or leaves the play list for the sidebar.
+  engine::Event<ModalObject&> compositionChanged;
 
   static ModalObjectManager* Instance();
   bool IsPlaying() const { return playing; }

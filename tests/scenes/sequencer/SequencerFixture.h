@@ -24,7 +24,11 @@ namespace sequencer {
 // pictures.
 class SequencerTest : public testing_support::WorldTest {
  protected:
-  SequencerTest() {
+  SequencerTest() { buildScene(); }
+  ~SequencerTest() override { engine::Input::reset(); }
+
+  // Makes the scene's objects; a test that starts the scene again calls it on an empty world.
+  void buildScene() {
     engine::Input::reset();
     engine::Camera::setScreenSize({1200, 600});
     auto& cam = world().create("UICamera");
@@ -58,7 +62,6 @@ class SequencerTest : public testing_support::WorldTest {
     manager->playheadSprite = engine::Ref<engine::SpriteWidget>(playhead.getComponent<engine::SpriteWidget>());
     m.setActive(true);
   }
-  ~SequencerTest() override { engine::Input::reset(); }
 
   engine::Ref<engine::TextureWidget> texture(const char* name) {
     return engine::Ref<engine::TextureWidget>(&world().create(name, timeline).addComponent<engine::TextureWidget>());
