@@ -24,8 +24,6 @@ void Relocalize(engine::canvas::Dropdown* dropdown) {
 
 }  // namespace
 
-PasswordResetMethod1Panel::PasswordResetMethod1Panel() {}
-
 void PasswordResetMethod1Panel::SetData(const RecoverProcessBeginData& recoverProcessData) {
   Relocalize(method1QuestionDropdown.get());
   questionPositions_.clear();

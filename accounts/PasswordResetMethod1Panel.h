@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/canvas/Button.h"
@@ -22,8 +23,6 @@ class PasswordResetMethod1Panel : public PanelBase {
   using AnswerData = Qerto::Framework::Managers::VumAppTypes::AnswerData;
   using AnswerList = Qerto::Framework::Managers::VumAppTypes::RecordList<AnswerData>;
 
-  PasswordResetMethod1Panel();
-
   engine::Ref<engine::canvas::Dropdown> method1QuestionDropdown;
   engine::Ref<engine::canvas::Dropdown> method1AnswerDropdown;
   engine::Ref<engine::canvas::Button> method1QuestionContinueButton;
@@ -39,12 +38,10 @@ class PasswordResetMethod1Panel : public PanelBase {
   void PasswordResetContinue();
   void PasswordResetEndMethod1Handler(std::optional<RecoverProcessEndData> recoverProcessEndData);
 
-  // The position in the server's list of each question offered, in the order offered.
-  const std::vector<int>& offeredQuestionPositions() const { return questionPositions_; }
-
  private:
   engine::Task ErrorTask(std::string message);
 
+  // The position in the server's list of each question offered, in the order offered.
   std::vector<int> questionPositions_;
 };
 

@@ -17,8 +17,6 @@ constexpr const char* SHEET = "PASSWORD_RESET_PANEL";
 
 }  // namespace
 
-PasswordResetMethod2Panel::PasswordResetMethod2Panel() {}
-
 void PasswordResetMethod2Panel::OnShow() { ValidateUserData(); }
 
 void PasswordResetMethod2Panel::ValidateUserData() {

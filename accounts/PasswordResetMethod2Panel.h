@@ -22,8 +22,6 @@ class PasswordResetMethod2Panel : public PanelBase {
   using AnswerData = Qerto::Framework::Managers::VumAppTypes::AnswerData;
   using AnswerList = Qerto::Framework::Managers::VumAppTypes::RecordList<AnswerData>;
 
-  PasswordResetMethod2Panel();
-
   // One per answer list, in order.
   std::vector<engine::Ref<engine::canvas::Dropdown>> method2AnswerDropdowns;
   engine::Ref<engine::canvas::Button> method2QuestionContinueButton;

@@ -77,9 +77,6 @@ class RegisterPanel : public PanelBase {
   void GetUserRegistrationHandler(std::optional<UserRegistrationData> userRegistrationData);
   void Close();
 
-  // The position in the server's catalog of each question offered, in the order offered.
-  const std::vector<int>& offeredQuestionPositions() const { return questionPositions_; }
-
   void OnStart() override;
   void OnShow() override;
 
@@ -92,6 +89,7 @@ class RegisterPanel : public PanelBase {
   void Warn(const char* key);
   static std::string textOf(const engine::Ref<engine::canvas::InputField>& field);
 
+  // The position in the server's catalog of each question offered, in the order offered.
   std::vector<int> questionPositions_;
 };
 
