@@ -60,15 +60,24 @@ AppOptions AppOptions::take(std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       return args[++i];
     };
-    if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--headless") o.headless = true;
-    else if (a == "--fast") o.fast = true;
-    else if (a == "--script") o.script = value();
-    else if (a == "--data") o.dataFolder = value();
-    else if (a == "--resources") o.resources = value();
-    else if (a == "--manifests") o.manifests = value();
-    else if (a == "--active-session") o.activeSessionFile = value();
-    else rest.push_back(args[i]);
+    if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--headless")
+      o.headless = true;
+    else if (a == "--fast")
+      o.fast = true;
+    else if (a == "--script")
+      o.script = value();
+    else if (a == "--data")
+      o.dataFolder = value();
+    else if (a == "--resources")
+      o.resources = value();
+    else if (a == "--manifests")
+      o.manifests = value();
+    else if (a == "--active-session")
+      o.activeSessionFile = value();
+    else
+      rest.push_back(args[i]);
   }
   args = rest;
   return o;

@@ -15,7 +15,7 @@ struct Rgb {
 struct Figure {
   std::string_view name;
   Rgb color;
-  double baseHz;     // pitch of the normal sound
+  double baseHz;  // pitch of the normal sound
   double normalSeconds;
   double orchestralSeconds;
   double sampleSeconds;
@@ -80,28 +80,17 @@ struct ControlSprite {
   Rgb color;
 };
 inline constexpr std::array<ControlSprite, 22> kControls{{
-    {"ModeNormal", 112, 112, {255, 202, 40}},
-    {"ModeOrchestra", 112, 112, {171, 71, 188}},
-    {"ModeRecord", 112, 112, {239, 83, 80}},
-    {"ModePlayback", 112, 112, {102, 187, 106}},
-    {"Back", 88, 88, {120, 144, 156}},
-    {"Play", 120, 120, {76, 175, 80}},
-    {"Reset", 104, 104, {255, 112, 67}},
-    {"ScrollUp", 96, 64, {41, 182, 246}},
-    {"ScrollDown", 96, 64, {41, 182, 246}},
-    {"FormHigh", 88, 88, {255, 238, 88}},
-    {"FormLow", 88, 88, {92, 107, 192}},
-    {"FormShort", 88, 88, {38, 198, 218}},
-    {"FormLong", 88, 88, {236, 64, 122}},
-    {"FormNormal", 88, 88, {156, 204, 101}},
-    {"RecordButton", 72, 72, {229, 57, 53}},
-    {"SliderBack", 120, 16, {224, 224, 224}},
-    {"SliderFront", 120, 16, {229, 57, 53}},
-    {"Playhead", 8, 560, {255, 23, 68}},
-    {"Cross", 48, 48, {255, 255, 255}},
-    {"Target", 120, 120, {255, 255, 255}},
-    {"MenuSounds", 360, 360, {255, 167, 38}},
-    {"MenuSequencer", 360, 360, {66, 165, 245}},
+    {"ModeNormal", 112, 112, {255, 202, 40}}, {"ModeOrchestra", 112, 112, {171, 71, 188}},
+    {"ModeRecord", 112, 112, {239, 83, 80}},  {"ModePlayback", 112, 112, {102, 187, 106}},
+    {"Back", 88, 88, {120, 144, 156}},        {"Play", 120, 120, {76, 175, 80}},
+    {"Reset", 104, 104, {255, 112, 67}},      {"ScrollUp", 96, 64, {41, 182, 246}},
+    {"ScrollDown", 96, 64, {41, 182, 246}},   {"FormHigh", 88, 88, {255, 238, 88}},
+    {"FormLow", 88, 88, {92, 107, 192}},      {"FormShort", 88, 88, {38, 198, 218}},
+    {"FormLong", 88, 88, {236, 64, 122}},     {"FormNormal", 88, 88, {156, 204, 101}},
+    {"RecordButton", 72, 72, {229, 57, 53}},  {"SliderBack", 120, 16, {224, 224, 224}},
+    {"SliderFront", 120, 16, {229, 57, 53}},  {"Playhead", 8, 560, {255, 23, 68}},
+    {"Cross", 48, 48, {255, 255, 255}},       {"Target", 120, 120, {255, 255, 255}},
+    {"MenuSounds", 360, 360, {255, 167, 38}}, {"MenuSequencer", 360, 360, {66, 165, 245}},
 }};
 
 // Canvas pictures of the platform UI ("Sprites/<name>").
@@ -127,9 +116,9 @@ inline constexpr std::array<ControlSprite, 7> kTextures{{
 }};
 
 // Short sounds of the platform UI ("Sounds/<name>").
-inline constexpr std::array<std::string_view, 10> kUiSounds{
-    "PanelShow", "PanelHide", "AlertProgress", "AlertSuccess", "AlertError", "AlertNone",
-    "KeyClick", "ButtonClick", "SplashWipe", "SplashTitle"};
+inline constexpr std::array<std::string_view, 10> kUiSounds{"PanelShow",  "PanelHide",  "AlertProgress", "AlertSuccess",
+                                                            "AlertError", "AlertNone",  "KeyClick",      "ButtonClick",
+                                                            "SplashWipe", "SplashTitle"};
 
 // The sounds of a figure.
 inline std::string figureSound(std::string_view figure, std::string_view kind) {

@@ -50,7 +50,8 @@ engine::AtlasPtr AssetLibrary::atlas(const std::string& name) {
   const std::string tablePath = "Atlases/" + name + ".txt";
   auto text = engine::storage::Resources::loadText("Atlases/" + name + ".txt");
   if (!text) throw MissingAsset(where(tablePath));
-  if (!engine::storage::Resources::exists("Atlases/" + name + ".png")) throw MissingAsset(where("Atlases/" + name + ".png"));
+  if (!engine::storage::Resources::exists("Atlases/" + name + ".png"))
+    throw MissingAsset(where("Atlases/" + name + ".png"));
   std::istringstream in(*text);
   std::string line;
   int width = 0, height = 0;
@@ -84,7 +85,8 @@ engine::AtlasPtr AssetLibrary::atlas(const std::string& name) {
   if (width <= 0 || height <= 0) throw MissingAsset("sprite table " + tablePath + " has no \"# size W H\" line");
   auto atlas = std::make_shared<engine::Atlas>(name, width, height);
   for (auto& [n, s] : sprites) atlas->addSprite(n, s.width, s.height, s.x, s.y);
-  atlas->setTexture(std::make_shared<engine::Texture>(engine::Texture{name, width, height, "Atlases/" + name + ".png"}));
+  atlas->setTexture(
+      std::make_shared<engine::Texture>(engine::Texture{name, width, height, "Atlases/" + name + ".png"}));
   all[name] = atlas;
   return atlas;
 }

@@ -26,21 +26,33 @@ namespace {
 
 const std::map<std::string, int>& argumentCounts() {
   // The least number of words each command takes; -1 for "the rest of the line".
-  static const std::map<std::string, int> counts{
-      {"wait", 1},  {"frames", 1},  {"click", 1}, {"type", -2},      {"select", 2}, {"toggle", 2},
-      {"tap", 2},   {"drag", 3},    {"key", 1},   {"pause", 0},      {"resume", 0}, {"scene", 1},
-      {"quit", 0},  {"dump", -1},    {"expect-log", -1}};
+  static const std::map<std::string, int> counts{{"wait", 1},   {"frames", 1}, {"click", 1},      {"type", -2},
+                                                 {"select", 2}, {"toggle", 2}, {"tap", 2},        {"drag", 3},
+                                                 {"key", 1},    {"pause", 0},  {"resume", 0},     {"scene", 1},
+                                                 {"quit", 0},   {"dump", -1},  {"expect-log", -1}};
   return counts;
 }
 
 const std::map<std::string, engine::Key>& keyNames() {
   using engine::Key;
-  static const std::map<std::string, Key> keys{
-      {"UpArrow", Key::UpArrow},     {"Up", Key::UpArrow},       {"DownArrow", Key::DownArrow}, {"Down", Key::DownArrow},
-      {"LeftArrow", Key::LeftArrow}, {"Left", Key::LeftArrow},   {"RightArrow", Key::RightArrow},
-      {"Right", Key::RightArrow},    {"Escape", Key::Escape},    {"Return", Key::Return},       {"Enter", Key::Return},
-      {"Backspace", Key::Backspace}, {"Delete", Key::Delete},    {"Tab", Key::Tab},             {"Space", Key::Space},
-      {"Home", Key::Home},           {"End", Key::End},          {"Back", Key::Back}};
+  static const std::map<std::string, Key> keys{{"UpArrow", Key::UpArrow},
+                                               {"Up", Key::UpArrow},
+                                               {"DownArrow", Key::DownArrow},
+                                               {"Down", Key::DownArrow},
+                                               {"LeftArrow", Key::LeftArrow},
+                                               {"Left", Key::LeftArrow},
+                                               {"RightArrow", Key::RightArrow},
+                                               {"Right", Key::RightArrow},
+                                               {"Escape", Key::Escape},
+                                               {"Return", Key::Return},
+                                               {"Enter", Key::Return},
+                                               {"Backspace", Key::Backspace},
+                                               {"Delete", Key::Delete},
+                                               {"Tab", Key::Tab},
+                                               {"Space", Key::Space},
+                                               {"Home", Key::Home},
+                                               {"End", Key::End},
+                                               {"Back", Key::Back}};
   return keys;
 }
 
@@ -132,8 +144,7 @@ std::optional<ScriptError> HeadlessRunner::parse(const std::string& text, Script
     std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
     auto known = argumentCounts().find(s.command);
     const std::string where = "script line " + std::to_string(number) + ": ";
-    if (known == argumentCounts().end())
-      return ScriptError{where + "unknown script command '" + s.command + "'"};
+    if (known == argumentCounts().end()) return ScriptError{where + "unknown script command '" + s.command + "'"};
     bool unbalanced = false;
     s.words = splitWords(rest, unbalanced);
     if (unbalanced) return ScriptError{where + "a quoted word is not closed"};
@@ -163,9 +174,8 @@ std::optional<ScriptError> HeadlessRunner::parse(const std::string& text, Script
 HeadlessRunner::HeadlessRunner(engine::World& world, std::ostream& out, bool paced)
     : world_(world), out_(out), paced_(paced) {
   engine::Camera::setScreenSize({1280, 720});
-  logSink_ = engine::Log::addSink([this](engine::LogLevel level, std::string_view text) {
-    print(engine::logLevelName(level), std::string(text));
-  });
+  logSink_ = engine::Log::addSink(
+      [this](engine::LogLevel level, std::string_view text) { print(engine::logLevelName(level), std::string(text)); });
   renderHook_ = world_.addFrameHook(engine::FramePhase::Render, [this] { echoDebugConsole(); });
   wallStart_ = std::chrono::steady_clock::now();
   gameStart_ = world_.time().time();

@@ -9,8 +9,8 @@ namespace app::layout {
 
 using engine::Vec2;
 
-engine::SceneObject& element(engine::World& w, const std::string& name, engine::SceneObject& parent, Vec2 anchor, Vec2 position,
-                             Vec2 size) {
+engine::SceneObject& element(engine::World& w, const std::string& name, engine::SceneObject& parent, Vec2 anchor,
+                             Vec2 position, Vec2 size) {
   auto& o = w.create(name, &parent);
   auto& rt = o.addComponent<engine::canvas::RectTransform>();
   rt.place(anchor, anchor, position - size * 0.5f, position + size * 0.5f);
@@ -31,8 +31,9 @@ engine::canvas::Image& image(engine::SceneObject& o, engine::Color color, const 
   return img;
 }
 
-engine::canvas::Text& text(engine::World& w, const std::string& name, engine::SceneObject& parent, const std::string& content,
-                           int size, engine::Color color, engine::canvas::TextAlignment alignment) {
+engine::canvas::Text& text(engine::World& w, const std::string& name, engine::SceneObject& parent,
+                           const std::string& content, int size, engine::Color color,
+                           engine::canvas::TextAlignment alignment) {
   auto& o = stretch(w, name, parent);
   auto& t = o.addComponent<engine::canvas::Text>();
   t.text = content;
@@ -65,15 +66,17 @@ engine::canvas::InputField& input(engine::World& w, const std::string& name, eng
   auto& field = o.addComponent<engine::canvas::InputField>();
   if (password) field.contentType = engine::canvas::InputContentType::Password;
   auto& shown = text(w, "Text", o, "", 26, kInk, engine::canvas::TextAlignment::MiddleLeft);
-  auto& hint = text(w, "Placeholder", o, placeholder, 26, {0.5f, 0.5f, 0.5f, 1}, engine::canvas::TextAlignment::MiddleLeft);
+  auto& hint =
+      text(w, "Placeholder", o, placeholder, 26, {0.5f, 0.5f, 0.5f, 1}, engine::canvas::TextAlignment::MiddleLeft);
   field.textComponent = engine::Ref<engine::canvas::Text>(&shown);
   field.placeholder = engine::Ref<engine::canvas::Text>(&hint);
   o.addComponent<Qerto::Framework::UI::InputFieldOnValueChangeSound>().audioClip = AssetLibrary::clip("KeyClick");
   return field;
 }
 
-engine::SpriteWidget& sprite(engine::World& w, const std::string& name, engine::SceneObject* parent, const engine::AtlasPtr& atlas,
-                             const std::string& spriteName, engine::Vec3 position, int depth) {
+engine::SpriteWidget& sprite(engine::World& w, const std::string& name, engine::SceneObject* parent,
+                             const engine::AtlasPtr& atlas, const std::string& spriteName, engine::Vec3 position,
+                             int depth) {
   auto& o = w.create(name, parent);
   o.transform().setLocalPosition(position);
   auto& s = o.addComponent<engine::SpriteWidget>();

@@ -30,21 +30,21 @@ inline constexpr engine::Color kRed{0.90f, 0.22f, 0.21f, 1};
 inline constexpr engine::Color kBlue{0.16f, 0.71f, 0.96f, 1};
 
 // An element of the given size centred at an offset from its anchor point (0..1 of the parent).
-engine::SceneObject& element(engine::World& w, const std::string& name, engine::SceneObject& parent, engine::Vec2 anchor,
-                             engine::Vec2 position, engine::Vec2 size);
+engine::SceneObject& element(engine::World& w, const std::string& name, engine::SceneObject& parent,
+                             engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size);
 // An element that fills its parent, inset by the margin on every side.
 engine::SceneObject& stretch(engine::World& w, const std::string& name, engine::SceneObject& parent, float margin = 0);
 
 engine::canvas::Image& image(engine::SceneObject& o, engine::Color color, const std::string& sprite = "");
-engine::canvas::Text& text(engine::World& w, const std::string& name, engine::SceneObject& parent, const std::string& content,
-                           int size, engine::Color color = kInk,
+engine::canvas::Text& text(engine::World& w, const std::string& name, engine::SceneObject& parent,
+                           const std::string& content, int size, engine::Color color = kInk,
                            engine::canvas::TextAlignment alignment = engine::canvas::TextAlignment::MiddleCenter);
 // A button with a background picture and, when given, a caption; the action runs on a click.
-engine::canvas::Button& button(engine::World& w, const std::string& name, engine::SceneObject& parent, engine::Vec2 anchor,
-                               engine::Vec2 position, engine::Vec2 size, engine::Color color, const std::string& caption,
-                               std::function<void()> onClick);
-engine::canvas::InputField& input(engine::World& w, const std::string& name, engine::SceneObject& parent, engine::Vec2 position,
-                                  const std::string& placeholder, bool password);
+engine::canvas::Button& button(engine::World& w, const std::string& name, engine::SceneObject& parent,
+                               engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size, engine::Color color,
+                               const std::string& caption, std::function<void()> onClick);
+engine::canvas::InputField& input(engine::World& w, const std::string& name, engine::SceneObject& parent,
+                                  engine::Vec2 position, const std::string& placeholder, bool password);
 
 // A toolkit sprite at a world position under the widget camera, sized as its sprite.
 engine::SpriteWidget& sprite(engine::World& w, const std::string& name, engine::SceneObject* parent,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "engine/anim/ParticleEmitter.h"
 #include "engine/audio/SoundEmitter.h"
 #include "engine/canvas/Button.h"
 #include "engine/canvas/Dropdown.h"
@@ -17,7 +18,6 @@
 #include "engine/widgets/SpriteWidget.h"
 #include "engine/widgets/TextureWidget.h"
 #include "engine/widgets/Widget.h"
-#include "engine/anim/ParticleEmitter.h"
 #include "scenes/sequencer/ModalObject.h"
 #include "scenes/sequencer/ModalObjectManager.h"
 #include "scenes/soundobjects/PickingManager.h"
@@ -71,7 +71,8 @@ void describe(const engine::Component& c, Lines& line) {
     line(p, "fontSize", std::to_string(t->fontSize));
   }
   if (auto* g = dynamic_cast<const engine::canvas::Graphic*>(&c))
-    line(p, "color", "(" + num(g->color.r) + ", " + num(g->color.g) + ", " + num(g->color.b) + ", " + num(g->color.a) + ")");
+    line(p, "color",
+         "(" + num(g->color.r) + ", " + num(g->color.g) + ", " + num(g->color.b) + ", " + num(g->color.a) + ")");
   if (auto* i = dynamic_cast<const engine::canvas::Image*>(&c)) line(p, "sprite", i->sprite);
   if (auto* f = dynamic_cast<const engine::canvas::InputField*>(&c)) {
     line(p, "text", f->text());
@@ -101,7 +102,8 @@ void describe(const engine::Component& c, Lines& line) {
     line(p, "alpha", num(w->finalAlpha()));
   }
   if (auto* s = dynamic_cast<const engine::SpriteWidget*>(&c)) line(p, "spriteName", s->spriteName());
-  if (auto* t = dynamic_cast<const engine::TextureWidget*>(&c)) line(p, "texture", t->texture() ? t->texture()->name : "none");
+  if (auto* t = dynamic_cast<const engine::TextureWidget*>(&c))
+    line(p, "texture", t->texture() ? t->texture()->name : "none");
   if (auto* s = dynamic_cast<const engine::Slider*>(&c)) line(p, "value", num(s->value()));
   if (auto* b = dynamic_cast<const engine::BoxCollider*>(&c)) line(p, "size", vec(b->size));
   if (auto* e = dynamic_cast<const engine::ParticleEmitter*>(&c)) {
@@ -156,7 +158,8 @@ std::vector<std::string> dumpObject(const engine::SceneObject& object) {
   line("", "localScale", vec(object.transform().localScale()));
   if (auto space = engine::canvas::elementSpace(object)) {
     auto r = space->screenRect();
-    line("", "screenRect", "(" + num(r.min.x) + ", " + num(r.min.y) + ", " + num(r.width()) + ", " + num(r.height()) + ")");
+    line("", "screenRect",
+         "(" + num(r.min.x) + ", " + num(r.min.y) + ", " + num(r.width()) + ", " + num(r.height()) + ")");
   }
   line("", "children", std::to_string(object.childCount()));
   for (auto& c : object.components()) {

@@ -70,7 +70,8 @@ void background(engine::World& w, const std::string& name, engine::Color colour,
 
 void addBackToMenu(engine::World& w) {
   auto atlas = AssetLibrary::atlas("Controls");
-  auto& back = widgetButton(w, "BackButton", nullptr, atlas, "Back", {-kReferenceResolution.x / 2 + 56, kReferenceResolution.y / 2 - 56, 0}, {}, 50);
+  auto& back = widgetButton(w, "BackButton", nullptr, atlas, "Back",
+                            {-kReferenceResolution.x / 2 + 56, kReferenceResolution.y / 2 - 56, 0}, {}, 50);
   auto& nav = back.object().addComponent<BackToMenu>();
   nav.menuScene = kMenu;
   auto* n = &nav;
@@ -94,13 +95,15 @@ namespace {
 engine::AnimationClipPtr bounceClip() {
   auto clip = std::make_shared<engine::AnimationClip>("Bounce", engine::WrapMode::Loop);
   for (auto p : {engine::AnimatedProperty::ScaleX, engine::AnimatedProperty::ScaleY})
-    clip->setCurve("", p, engine::AnimationCurve::fromPoints({{0, 1}, {0.25f, 1.12f}, {0.5f, 1}, {0.75f, 0.94f}, {1, 1}}));
+    clip->setCurve("", p,
+                   engine::AnimationCurve::fromPoints({{0, 1}, {0.25f, 1.12f}, {0.5f, 1}, {0.75f, 0.94f}, {1, 1}}));
   clip->setLength(1);
   return clip;
 }
 
-SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f, Vec3 at, const engine::AtlasPtr& figures,
-                    const engine::AtlasPtr& controls, const engine::AnimationClipPtr& bounce) {
+SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f, Vec3 at,
+                    const engine::AtlasPtr& figures, const engine::AtlasPtr& controls,
+                    const engine::AnimationClipPtr& bounce) {
   const std::string name(f.name);
   auto& o = w.create(name, &root);
   o.setActive(false);
@@ -224,7 +227,8 @@ ModalObject& noteShape(engine::World& w, SceneObject& sidebar, SceneObject& time
   o.addComponent<engine::SoundEmitter>();
   o.addComponent<engine::DragWidget>().dragParent = Ref<SceneObject>(&timeline);
   auto& mo = o.addComponent<ModalObject>();
-  for (size_t i = 0; i < assets::kForms.size(); ++i) mo.audioClips[i] = AssetLibrary::clip(name + std::string(assets::kForms[i].suffix));
+  for (size_t i = 0; i < assets::kForms.size(); ++i)
+    mo.audioClips[i] = AssetLibrary::clip(name + std::string(assets::kForms[i].suffix));
   o.setActive(true);
   return mo;
 }
@@ -252,13 +256,16 @@ void buildSequencer(engine::World& w) {
   m.setActive(false);
   auto& manager = m.addComponent<ModalObjectManager>();
   auto& target = layout::sprite(w, "Target", &timeline, controls, "Target", {0, 0, 0}, 15);
+  target.color = {0.35f, 0.35f, 0.35f, 1};
   manager.target = Ref<SceneObject>(&target.object());
   manager.table = Ref<engine::Table>(&table);
   manager.scrollView = Ref<engine::ScrollView>(scroll.getComponent<engine::ScrollView>());
   manager.instructions = Ref<engine::TextureWidget>(&picture(w, "Instructions", timeline, {0, 0, 0}));
   manager.instructionsVolume = Ref<engine::TextureWidget>(&picture(w, "InstructionsVolume", timeline, {-380, 20, 0}));
   manager.targetIinstructions = Ref<engine::TextureWidget>(&picture(w, "TargetInstructions", timeline, {0, 0, 0}));
-  manager.crossSprite = Ref<engine::SpriteWidget>(&layout::sprite(w, "Cross", &timeline, controls, "Cross", {0, 0, 0}, 16));
+  auto& cross = layout::sprite(w, "Cross", &timeline, controls, "Cross", {0, 0, 0}, 16);
+  cross.color = {0.35f, 0.35f, 0.35f, 1};
+  manager.crossSprite = Ref<engine::SpriteWidget>(&cross);
   auto& playhead = layout::sprite(w, "Playhead", &timeline, controls, "Playhead", {-480, 0, -10}, 25);
   playhead.object().addComponent<engine::BoxCollider>().size = {8, 560, 1000};
   playhead.object().addComponent<PlayColision>();

@@ -210,7 +210,8 @@ void buildTrophies(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
 
 void buildRecommendations(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   SceneObject* plate = nullptr;
-  auto& recs = panel<Qerto::Framework::UI::GameRecommendationsPanel>(w, canvas, "GameRecommendationsPanel", {900, 480}, plate);
+  auto& recs =
+      panel<Qerto::Framework::UI::GameRecommendationsPanel>(w, canvas, "GameRecommendationsPanel", {900, 480}, plate);
   recs.panelRecomendations = Ref<SceneObject>(plate);
   auto* r = &recs;
   button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [r] { r->Close(); });
@@ -219,7 +220,8 @@ void buildRecommendations(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto& slotsObject = stretch(w, "GameRecommendationsReceived", *plate, 40);
   auto& received = slotsObject.addComponent<Qerto::Framework::UI::GameRecommendationsReceived>();
   for (int i = 0; i < 3; ++i) {
-    auto& slot = element(w, "Game" + std::to_string(i), slotsObject, {0.5f, 0.5f}, {-270.0f + 270.0f * i, 0}, {240, 300});
+    auto& slot =
+        element(w, "Game" + std::to_string(i), slotsObject, {0.5f, 0.5f}, {-270.0f + 270.0f * i, 0}, {240, 300});
     Qerto::Framework::UI::GameRecommendationsReceived::Game g;
     g.go = Ref<SceneObject>(&slot);
     auto& pic = element(w, "Image", slot, {0.5f, 1}, {0, -100}, {180, 180});
@@ -263,8 +265,10 @@ void buildAlert(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto& icon = element(w, "ProgressIcon", *alert.groups[1], {0.5f, 0}, {0, 50}, {64, 64});
   image(icon, kBlue, "AccessIcon");
   alert.progressIcon = Ref<SceneObject>(&icon);
-  for (auto [field, name] : {std::pair{&alert.titlePR, "TitlePR"}, {&alert.closePR, "ClosePR"},
-                             {&alert.userNFPR, "UserNotFoundPR"}, {&alert.continuePR, "ContinuePR"}}) {
+  for (auto [field, name] : {std::pair{&alert.titlePR, "TitlePR"},
+                             {&alert.closePR, "ClosePR"},
+                             {&alert.userNFPR, "UserNotFoundPR"},
+                             {&alert.continuePR, "ContinuePR"}}) {
     auto& extra = stretch(w, name, plate);
     extra.setActive(false);
     *field = Ref<SceneObject>(&extra);

@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
                          err << "vumplay: unknown argument '" << rest.front() << "' (see --help)\n";
                          return 2;
                        }
-                       return engine::sdl::runWindowed(world, options);
+                       // A missing font or packaged picture ends the window with 2; the app's
+                       // code for a missing asset is 3, as in the headless run.
+                       const int code = engine::sdl::runWindowed(world, options);
+                       return code == 2 ? 3 : code;
                      });
 }

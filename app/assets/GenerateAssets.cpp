@@ -55,7 +55,10 @@ struct Picture {
   }
 };
 
-Rgb darker(Rgb c) { return {static_cast<unsigned char>(c.r / 2), static_cast<unsigned char>(c.g / 2), static_cast<unsigned char>(c.b / 2)}; }
+Rgb darker(Rgb c) {
+  return {static_cast<unsigned char>(c.r / 2), static_cast<unsigned char>(c.g / 2),
+          static_cast<unsigned char>(c.b / 2)};
+}
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kInk{33, 33, 33};
 
@@ -169,18 +172,19 @@ bool insideShape(std::string_view name, double u, double v) {
   }
   if (name == "Diamond") return std::abs(u) + std::abs(v) < 1;
   if (name == "Moon") return r < 1 && (u - 0.45) * (u - 0.45) + (v - 0.2) * (v - 0.2) > 0.55;
-  if (name == "Drop") return (v < 0.1 && u * u + (v + 0.3) * (v + 0.3) < 0.5) || (v >= 0.1 && std::abs(u) < (1 - v) * 0.62);
+  if (name == "Drop")
+    return (v < 0.1 && u * u + (v + 0.3) * (v + 0.3) < 0.5) || (v >= 0.1 && std::abs(u) < (1 - v) * 0.62);
   return r < 1;
 }
 
 Picture shapeForm(const app::assets::NoteShape& shape, const app::assets::ShapeForm& form) {
   Picture p(form.width, form.height);
-  p.fill(0, 0, form.width, form.height, darker(shape.color), [&](double u, double v) { return insideShape(shape.name, u, v); });
+  p.fill(0, 0, form.width, form.height, darker(shape.color),
+         [&](double u, double v) { return insideShape(shape.name, u, v); });
   p.fill(0, 0, form.width, form.height, shape.color,
          [&](double u, double v) { return insideShape(shape.name, u / 0.86, v / 0.86); });
-  p.fill(0, 0, form.width, form.height, kWhite, [&](double u, double v) {
-    return (u + 0.3) * (u + 0.3) + (v - 0.35) * (v - 0.35) < 0.02;
-  });
+  p.fill(0, 0, form.width, form.height, kWhite,
+         [&](double u, double v) { return (u + 0.3) * (u + 0.3) + (v - 0.35) * (v - 0.35) < 0.02; });
   return p;
 }
 
@@ -199,7 +203,8 @@ Picture control(const app::assets::ControlSprite& c) {
     return p;
   }
   if (n == "Cross") {
-    p.fill(0, 0, c.width, c.height, kWhite, [](double u, double v) { return std::abs(u - v) < 0.25 || std::abs(u + v) < 0.25; });
+    p.fill(0, 0, c.width, c.height, kWhite,
+           [](double u, double v) { return std::abs(u - v) < 0.25 || std::abs(u + v) < 0.25; });
     return p;
   }
   if (n == "Target") {
@@ -212,21 +217,51 @@ Picture control(const app::assets::ControlSprite& c) {
   p.fill(0, 0, c.width, c.height, darker(c.color), rounded(0.35));
   p.fill(0, 0, c.width, c.height, c.color, [&](double u, double v) { return rounded(0.35)(u / 0.9, v / 0.9); });
   std::function<bool(double, double)> symbol;
-  if (n == "Play" || n == "ModePlayback") symbol = [](double u, double v) { return u > -0.35 && std::abs(v) < (0.45 - u) * 0.7; };
-  else if (n == "Back") symbol = [](double u, double v) { return u < 0.35 && std::abs(v) < (u + 0.45) * 0.7; };
-  else if (n == "Reset") symbol = [](double u, double v) { double r = std::sqrt(u * u + v * v); return r < 0.5 && r > 0.3 && !(u > 0 && v > 0); };
-  else if (n == "ScrollUp") symbol = [](double u, double v) { return v > -0.4 && std::abs(u) < (0.5 - v) * 0.6; };
-  else if (n == "ScrollDown") symbol = [](double u, double v) { return v < 0.4 && std::abs(u) < (0.5 + v) * 0.6; };
-  else if (n == "ModeRecord" || n == "RecordButton") symbol = [](double u, double v) { return u * u + v * v < 0.2; };
-  else if (n == "ModeNormal") symbol = [](double u, double v) { return u * u + (v + 0.25) * (v + 0.25) < 0.06 || (std::abs(u - 0.2) < 0.06 && v > -0.25 && v < 0.5); };
-  else if (n == "ModeOrchestra") symbol = [](double u, double v) { return (u + 0.3) * (u + 0.3) + (v + 0.3) * (v + 0.3) < 0.05 || (u - 0.3) * (u - 0.3) + (v + 0.2) * (v + 0.2) < 0.05 || (v > 0.3 && v < 0.45 && std::abs(u) < 0.4); };
-  else if (n == "FormHigh") symbol = [](double u, double v) { return std::abs(u) < 0.2 && std::abs(v) < 0.6; };
-  else if (n == "FormLow") symbol = [](double u, double v) { return std::abs(u) < 0.6 && std::abs(v) < 0.2; };
-  else if (n == "FormShort") symbol = [](double u, double v) { return std::abs(u) < 0.15 && std::abs(v) < 0.35; };
-  else if (n == "FormLong") symbol = [](double u, double v) { return std::abs(u) < 0.7 && std::abs(v) < 0.3; };
-  else if (n == "FormNormal") symbol = [](double u, double v) { return std::abs(u) < 0.4 && std::abs(v) < 0.4; };
-  else if (n == "MenuSounds") symbol = [](double u, double v) { double d = (v - 0.1); return u * u + d * d < 0.25 && !(u * u + d * d < 0.1 && v > 0.1); };
-  else if (n == "MenuSequencer") symbol = [](double u, double v) { return (std::abs(v + 0.2) < 0.06 && std::abs(u) < 0.7) || (std::abs(u + 0.4) < 0.15 && std::abs(v - 0.1) < 0.15) || (std::abs(u - 0.3) < 0.15 && std::abs(v - 0.3) < 0.15); };
+  if (n == "Play" || n == "ModePlayback")
+    symbol = [](double u, double v) { return u > -0.35 && std::abs(v) < (0.45 - u) * 0.7; };
+  else if (n == "Back")
+    symbol = [](double u, double v) { return u < 0.35 && std::abs(v) < (u + 0.45) * 0.7; };
+  else if (n == "Reset")
+    symbol = [](double u, double v) {
+      double r = std::sqrt(u * u + v * v);
+      return r < 0.5 && r > 0.3 && !(u > 0 && v > 0);
+    };
+  else if (n == "ScrollUp")
+    symbol = [](double u, double v) { return v > -0.4 && std::abs(u) < (0.5 - v) * 0.6; };
+  else if (n == "ScrollDown")
+    symbol = [](double u, double v) { return v < 0.4 && std::abs(u) < (0.5 + v) * 0.6; };
+  else if (n == "ModeRecord" || n == "RecordButton")
+    symbol = [](double u, double v) { return u * u + v * v < 0.2; };
+  else if (n == "ModeNormal")
+    symbol = [](double u, double v) {
+      return u * u + (v + 0.25) * (v + 0.25) < 0.06 || (std::abs(u - 0.2) < 0.06 && v > -0.25 && v < 0.5);
+    };
+  else if (n == "ModeOrchestra")
+    symbol = [](double u, double v) {
+      return (u + 0.3) * (u + 0.3) + (v + 0.3) * (v + 0.3) < 0.05 ||
+             (u - 0.3) * (u - 0.3) + (v + 0.2) * (v + 0.2) < 0.05 || (v > 0.3 && v < 0.45 && std::abs(u) < 0.4);
+    };
+  else if (n == "FormHigh")
+    symbol = [](double u, double v) { return std::abs(u) < 0.2 && std::abs(v) < 0.6; };
+  else if (n == "FormLow")
+    symbol = [](double u, double v) { return std::abs(u) < 0.6 && std::abs(v) < 0.2; };
+  else if (n == "FormShort")
+    symbol = [](double u, double v) { return std::abs(u) < 0.15 && std::abs(v) < 0.35; };
+  else if (n == "FormLong")
+    symbol = [](double u, double v) { return std::abs(u) < 0.7 && std::abs(v) < 0.3; };
+  else if (n == "FormNormal")
+    symbol = [](double u, double v) { return std::abs(u) < 0.4 && std::abs(v) < 0.4; };
+  else if (n == "MenuSounds")
+    symbol = [](double u, double v) {
+      double d = (v - 0.1);
+      return u * u + d * d < 0.25 && !(u * u + d * d < 0.1 && v > 0.1);
+    };
+  else if (n == "MenuSequencer")
+    symbol = [](double u, double v) {
+      return (std::abs(v + 0.2) < 0.06 && std::abs(u) < 0.7) ||
+             (std::abs(u + 0.4) < 0.15 && std::abs(v - 0.1) < 0.15) ||
+             (std::abs(u - 0.3) < 0.15 && std::abs(v - 0.3) < 0.15);
+    };
   if (symbol) p.fill(0, 0, c.width, c.height, kWhite, symbol);
   return p;
 }
@@ -243,7 +278,9 @@ Picture uiSprite(const app::assets::ControlSprite& c) {
   }
   if (n == "SplashLogo" || n == "AppIcon") {
     p.fill(0, 0, c.width, c.height, c.color, [](double u, double v) { return u * u + v * v < 0.9; });
-    p.fill(0, 0, c.width, c.height, kWhite, [](double u, double v) { return std::abs(v + 0.1) < (0.5 - std::abs(u)) && v > -0.6 && u * u + v * v < 0.35; });
+    p.fill(0, 0, c.width, c.height, kWhite, [](double u, double v) {
+      return std::abs(v + 0.1) < (0.5 - std::abs(u)) && v > -0.6 && u * u + v * v < 0.35;
+    });
     return p;
   }
   p.fill(0, 0, c.width, c.height, c.color, [](double u, double v) {
@@ -257,8 +294,10 @@ Picture texturePicture(const app::assets::ControlSprite& c) {
   Picture p(c.width, c.height);
   std::string_view n = c.name;
   if (n.starts_with("Cursor")) {
-    p.fill(0, 0, c.width, c.height, kInk, [](double u, double v) { return v < 1 - (u + 1) && u > -1 && v > -0.2 - u * 0.2; });
-    p.fill(0, 0, c.width, c.height, c.color, [](double u, double v) { return (u + 0.6) * (u + 0.6) + (v - 0.5) * (v - 0.5) < 0.12; });
+    p.fill(0, 0, c.width, c.height, kInk,
+           [](double u, double v) { return v < 1 - (u + 1) && u > -1 && v > -0.2 - u * 0.2; });
+    p.fill(0, 0, c.width, c.height, c.color,
+           [](double u, double v) { return (u + 0.6) * (u + 0.6) + (v - 0.5) * (v - 0.5) < 0.12; });
     return p;
   }
   // The instruction pictures: a hand-like dot with an arrow showing the gesture.
@@ -268,14 +307,22 @@ Picture texturePicture(const app::assets::ControlSprite& c) {
     return du * du + dv * dv < 0.0225;
   });
   if (n == "Instructions") {
-    p.fill(0, 0, c.width, c.height, kWhite, [](double u, double v) { return std::abs(v) < 0.08 && u > -0.6 && u < 0.4; });
-    p.fill(0, 0, c.width, c.height, kWhite, [](double u, double v) { return u >= 0.4 && u < 0.7 && std::abs(v) < (0.7 - u) * 1.6; });
-    p.fill(0, 0, c.width, c.height, hand, [](double u, double v) { return (u - 0.6) * (u - 0.6) * 4 + (v + 0.4) * (v + 0.4) < 0.12; });
+    p.fill(0, 0, c.width, c.height, kWhite,
+           [](double u, double v) { return std::abs(v) < 0.08 && u > -0.6 && u < 0.4; });
+    p.fill(0, 0, c.width, c.height, kWhite,
+           [](double u, double v) { return u >= 0.4 && u < 0.7 && std::abs(v) < (0.7 - u) * 1.6; });
+    p.fill(0, 0, c.width, c.height, hand,
+           [](double u, double v) { return (u - 0.6) * (u - 0.6) * 4 + (v + 0.4) * (v + 0.4) < 0.12; });
   } else if (n == "InstructionsVolume") {
-    p.fill(0, 0, c.width, c.height, kWhite, [](double u, double v) { return std::abs(u) < 0.08 && v > -0.6 && v < 0.4; });
-    p.fill(0, 0, c.width, c.height, kWhite, [](double u, double v) { return v >= 0.4 && v < 0.75 && std::abs(u) < (0.75 - v) * 1.4; });
+    p.fill(0, 0, c.width, c.height, kWhite,
+           [](double u, double v) { return std::abs(u) < 0.08 && v > -0.6 && v < 0.4; });
+    p.fill(0, 0, c.width, c.height, kWhite,
+           [](double u, double v) { return v >= 0.4 && v < 0.75 && std::abs(u) < (0.75 - v) * 1.4; });
   } else {
-    p.fill(0, 0, c.width, c.height, kWhite, [](double u, double v) { double r = std::sqrt(u * u * 0.4 + v * v); return r < 0.6 && r > 0.45; });
+    p.fill(0, 0, c.width, c.height, kWhite, [](double u, double v) {
+      double r = std::sqrt(u * u * 0.4 + v * v);
+      return r < 0.6 && r > 0.45;
+    });
     p.fill(0, 0, c.width, c.height, hand, [](double u, double v) { return u * u * 0.4 + v * v < 0.06; });
   }
   return p;
@@ -290,7 +337,8 @@ double envelope(double t, double seconds) {
   return a * r * r;
 }
 
-bool writeClip(const fs::path& folder, const std::string& name, double seconds, const std::function<double(double)>& wave) {
+bool writeClip(const fs::path& folder, const std::string& name, double seconds,
+               const std::function<double(double)>& wave) {
   auto clip = engine::SoundClip::generate(name, 1, kSoundRate, seconds, [&](double t, int) {
     return static_cast<float>(0.6 * envelope(t, seconds) * wave(t));
   });
@@ -336,17 +384,18 @@ bool shapeSounds(const fs::path& folder, const app::assets::NoteShape& s) {
 }
 
 bool uiSounds(const fs::path& folder) {
-  struct Spec {
+  struct Sweep {
     std::string_view name;
     double seconds;
     double from, to;
   };
-  const Spec specs[] = {{"PanelShow", 0.25, 440, 880},     {"PanelHide", 0.25, 880, 440},  {"AlertProgress", 0.3, 600, 600},
-                        {"AlertSuccess", 0.4, 523, 1046},  {"AlertError", 0.45, 300, 180}, {"AlertNone", 0.1, 500, 500},
-                        {"KeyClick", 0.04, 2000, 1500},    {"ButtonClick", 0.08, 1200, 900},
-                        {"SplashWipe", 0.6, 200, 1200},    {"SplashTitle", 0.8, 660, 660}};
+  const Sweep sweeps[] = {{"PanelShow", 0.25, 440, 880},    {"PanelHide", 0.25, 880, 440},
+                          {"AlertProgress", 0.3, 600, 600}, {"AlertSuccess", 0.4, 523, 1046},
+                          {"AlertError", 0.45, 300, 180},   {"AlertNone", 0.1, 500, 500},
+                          {"KeyClick", 0.04, 2000, 1500},   {"ButtonClick", 0.08, 1200, 900},
+                          {"SplashWipe", 0.6, 200, 1200},   {"SplashTitle", 0.8, 660, 660}};
   bool ok = true;
-  for (const auto& sp : specs) {
+  for (const auto& sp : sweeps) {
     ok &= writeClip(folder, std::string(sp.name), sp.seconds, [&](double t) {
       // The phase of a linear sweep.
       double phase = 2 * kPi * (sp.from * t + (sp.to - sp.from) * t * t / (2 * sp.seconds));
@@ -376,20 +425,24 @@ int main(int argc, char** argv) {
 
   AtlasBuilder figures;
   for (const auto& f : app::assets::kFigures)
-    for (int i = 0; i < app::assets::kFigureFrames; ++i) figures.add(app::assets::figureSprite(f.name, i), figureFrame(f, i));
+    for (int i = 0; i < app::assets::kFigureFrames; ++i)
+      figures.add(app::assets::figureSprite(f.name, i), figureFrame(f, i));
   ok &= figures.write(out / "Atlases", "Figures");
 
   AtlasBuilder shapes;
   for (const auto& s : app::assets::kShapes)
-    for (const auto& form : app::assets::kForms) shapes.add(std::string(s.name) + std::string(form.suffix), shapeForm(s, form));
+    for (const auto& form : app::assets::kForms)
+      shapes.add(std::string(s.name) + std::string(form.suffix), shapeForm(s, form));
   ok &= shapes.write(out / "Atlases", "Shapes");
 
   AtlasBuilder controls;
   for (const auto& c : app::assets::kControls) controls.add(std::string(c.name), control(c));
   ok &= controls.write(out / "Atlases", "Controls");
 
-  for (const auto& c : app::assets::kUiSprites) ok &= writePng(out / "Sprites" / (std::string(c.name) + ".png"), uiSprite(c));
-  for (const auto& c : app::assets::kTextures) ok &= writePng(out / "Textures" / (std::string(c.name) + ".png"), texturePicture(c));
+  for (const auto& c : app::assets::kUiSprites)
+    ok &= writePng(out / "Sprites" / (std::string(c.name) + ".png"), uiSprite(c));
+  for (const auto& c : app::assets::kTextures)
+    ok &= writePng(out / "Textures" / (std::string(c.name) + ".png"), texturePicture(c));
 
   for (const auto& f : app::assets::kFigures) ok &= figureSounds(out / "Sounds", f);
   for (const auto& s : app::assets::kShapes) ok &= shapeSounds(out / "Sounds", s);

@@ -36,10 +36,12 @@ class AppRunner {
     engine::StaticState::resetAll();
     auto file = temp / "script.txt";
     std::ofstream(file) << script;
-    std::vector<std::string> args{"--headless", "--fast",        "--script",   file.string(),
-                                  "--data",     (temp / "data").string(),     "--resources", resources.string(),
-                                  "--active-session", (temp / "active-session").string(), "--site-url",
-                                  "http://127.0.0.1:1"};
+    std::vector<std::string> args{"--headless",       "--fast",
+                                  "--script",         file.string(),
+                                  "--data",           (temp / "data").string(),
+                                  "--resources",      resources.string(),
+                                  "--active-session", (temp / "active-session").string(),
+                                  "--site-url",       "http://127.0.0.1:1"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream out, err;
     Run r;

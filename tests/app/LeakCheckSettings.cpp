@@ -6,6 +6,8 @@
 
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 namespace {
 
 __attribute__((constructor)) void keepGraphicsLibrariesLoaded() {

@@ -11,8 +11,7 @@ namespace {
 
 TEST(AppStartUp, OfflineStartUpReachesThePlayMenuWithTheDefaultPlayer) {
   AppRunner app;
-  auto r = app.run(std::string("frames 1\n") +
-                   "dump Platform/Canvas/Splash\n"  // line 2
+  auto r = app.run(std::string("frames 1\n") + "dump Platform/Canvas/Splash\n"  // line 2
                    + kStartUp +
                    "expect-log initialized in offline mode\n"
                    "dump Menu/SoundObjectsButton\n"  // line 6
@@ -30,25 +29,25 @@ TEST(AppStartUp, OfflineStartUpReachesThePlayMenuWithTheDefaultPlayer) {
 TEST(SoundObjectScene, EveryModePlaysTheSoundItSays) {
   AppRunner app;
   auto r = app.run(std::string(kStartUp) +
-                   "click Menu/SoundObjectsButton\n"    // 3
-                   "wait 0.5\n"                          // 4
-                   "click \"Modes/01 Normal\"\n"         // 5
-                   "click SoundObjects/Drum\n"           // 6
-                   "dump SoundObjects/Drum SoundObjects/Drum/Particles\n"  // 7
-                   "wait 1.2\n"                          // 8
-                   "dump SoundObjects/Drum SoundObjects/Drum/Particles\n"  // 9
-                   "click \"Modes/02 Orchestra\"\n"      // 10
-                   "click SoundObjects/Bell\n"           // 11
-                   "dump SoundObjects/Bell\n"            // 12
-                   "wait 2.2\n"                          // 13
-                   "click \"Modes/03 Record\"\n"         // 14
-                   "dump SoundObjects/Frog/PanelHolder/RecPanel\n"  // 15
+                   "click Menu/SoundObjectsButton\n"                              // 3
+                   "wait 0.5\n"                                                   // 4
+                   "click \"Modes/01 Normal\"\n"                                  // 5
+                   "click SoundObjects/Drum\n"                                    // 6
+                   "dump SoundObjects/Drum SoundObjects/Drum/Particles\n"         // 7
+                   "wait 1.2\n"                                                   // 8
+                   "dump SoundObjects/Drum SoundObjects/Drum/Particles\n"         // 9
+                   "click \"Modes/02 Orchestra\"\n"                               // 10
+                   "click SoundObjects/Bell\n"                                    // 11
+                   "dump SoundObjects/Bell\n"                                     // 12
+                   "wait 2.2\n"                                                   // 13
+                   "click \"Modes/03 Record\"\n"                                  // 14
+                   "dump SoundObjects/Frog/PanelHolder/RecPanel\n"                // 15
                    "click SoundObjects/Frog/PanelHolder/RecPanel/RecordButton\n"  // 16
-                   "wait 1.6\n"                          // 17
-                   "dump PickingManager\n"               // 18
-                   "dump SoundObjects/Frog/PanelHolder/RecPanel\n"  // 19
-                   "click SoundObjects/Frog\n"           // 20
-                   "dump SoundObjects/Frog\n"            // 21
+                   "wait 1.6\n"                                                   // 17
+                   "dump PickingManager\n"                                        // 18
+                   "dump SoundObjects/Frog/PanelHolder/RecPanel\n"                // 19
+                   "click SoundObjects/Frog\n"                                    // 20
+                   "dump SoundObjects/Frog\n"                                     // 21
                    "quit\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.dumpAfter(7).find("SoundEmitter.clip=Drum_normal"), std::string::npos) << r.dumpAfter(7);
@@ -69,24 +68,24 @@ TEST(SoundObjectScene, EveryModePlaysTheSoundItSays) {
 TEST(SequencerScene, DragReshapePlayAndReset) {
   AppRunner app;
   auto r = app.run(std::string(kStartUp) +
-                   "click Menu/SequencerButton\n"                 // 3
-                   "wait 0.5\n"                                   // 4
-                   "drag Scroll/Sidebar/Circle 300 400\n"         // 5
-                   "dump Timeline/Circle\n"                       // 6
-                   "click Buttons/FormHigh\n"                     // 7
-                   "dump Timeline/Circle\n"                       // 8
-                   "drag Scroll/Sidebar/Moon 900 200\n"           // 9
-                   "click Buttons/FormLong\n"                     // 10
-                   "dump Sequencer\n"                             // 11
-                   "click Buttons/Play\n"                         // 12
-                   "wait 2\n"                                     // 13
-                   "dump Timeline/Circle\n"                       // 14
-                   "dump Timeline/Playhead\n"                     // 15
-                   "wait 9\n"                                     // 16
-                   "dump Sequencer\n"                             // 17
-                   "click Buttons/Reset\n"                        // 18
-                   "dump Sequencer\n"                             // 19
-                   "dump Scroll/Sidebar/Circle\n"                 // 20
+                   "click Menu/SequencerButton\n"          // 3
+                   "wait 0.5\n"                            // 4
+                   "drag Scroll/Sidebar/Circle 300 400\n"  // 5
+                   "dump Timeline/Circle\n"                // 6
+                   "click Buttons/FormHigh\n"              // 7
+                   "dump Timeline/Circle\n"                // 8
+                   "drag Scroll/Sidebar/Moon 900 200\n"    // 9
+                   "click Buttons/FormLong\n"              // 10
+                   "dump Sequencer\n"                      // 11
+                   "click Buttons/Play\n"                  // 12
+                   "wait 2\n"                              // 13
+                   "dump Timeline/Circle\n"                // 14
+                   "dump Timeline/Playhead\n"              // 15
+                   "wait 9\n"                              // 16
+                   "dump Sequencer\n"                      // 17
+                   "click Buttons/Reset\n"                 // 18
+                   "dump Sequencer\n"                      // 19
+                   "dump Scroll/Sidebar/Circle\n"          // 20
                    "quit\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.dumpAfter(6).find("ModalObject.inSidebar=false"), std::string::npos) << r.dumpAfter(6);
@@ -113,9 +112,9 @@ TEST(SequencerScene, TheCompositionIsSavedAndLaidOutAgainOnTheNextStart) {
                        "quit\n");
   ASSERT_EQ(first.code, 0) << first.out << first.err;
   auto second = app.run(std::string(kStartUp) +
-                        "click Menu/SequencerButton\n"   // 3
-                        "wait 0.5\n"                     // 4
-                        "dump Timeline/Star\n"           // 5
+                        "click Menu/SequencerButton\n"  // 3
+                        "wait 0.5\n"                    // 4
+                        "dump Timeline/Star\n"          // 5
                         "quit\n");
   ASSERT_EQ(second.code, 0) << second.out << second.err;
   EXPECT_TRUE(second.has("Composition laid out: 1 shapes on the timeline")) << second.out;

@@ -81,8 +81,8 @@ TEST(AppOptionsRun, HelpAndBadOptions) {
   AppRunner app;
   std::ostringstream out, err;
   EXPECT_EQ(app::runApp({"--help"}, out, err, nullptr), 0);
-  for (const char* option : {"--headless", "--fast", "--script", "--data", "--resources", "--manifests", "--active-session",
-                             "--app-token", "--screenshot"})
+  for (const char* option : {"--headless", "--fast", "--script", "--data", "--resources", "--manifests",
+                             "--active-session", "--app-token", "--screenshot"})
     EXPECT_NE(out.str().find(option), std::string::npos) << option;
 
   auto r = app.run("quit\n", {"--game-id", "seven"});

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "accounts/LoginPanel.h"
 #include "app/AssetCatalog.h"
 #include "app/AssetLibrary.h"
 #include "app/HeadlessRunner.h"
@@ -19,7 +20,6 @@
 #include "platform/VumAppPluginBridge.h"
 #include "tests/support/TempFolder.h"
 #include "ui/VumAppUI.h"
-#include "accounts/LoginPanel.h"
 
 namespace {
 
@@ -129,8 +129,8 @@ TEST_F(AppScreenshot, LogInPanelOverTheMenu) {
   EXPECT_TRUE(near(at(100, 600), menuBackground)) << "the menu's plane behind the panel";
   EXPECT_TRUE(near(at(360, 360), tinted({255, 248, 225}, 1.0f, 0.97f, 0.88f))) << "the panel's plate";
   const Rgb button = at(600, 230);
-  EXPECT_TRUE(button.g > button.r && button.g > button.b + 40) << "the green log-in button: " << button.r << ","
-                                                                 << button.g << "," << button.b;
+  EXPECT_TRUE(button.g > button.r && button.g > button.b + 40)
+      << "the green log-in button: " << button.r << "," << button.g << "," << button.b;
   EXPECT_TRUE(near(at(820, 410), {255, 255, 255})) << "the name field's white box, right of the typed name";
 }
 
@@ -149,9 +149,10 @@ TEST_F(AppScreenshot, SoundObjectSceneWithItsFiguresOnThePlane) {
 }
 
 TEST_F(AppScreenshot, SequencerWithShapesOnTheTimeline) {
-  drive("wait 6\nclick Menu/SequencerButton\nwait 0.5\n"
-        "drag Scroll/Sidebar/Star 400 300\n"
-        "drag Scroll/Sidebar/Diamond 700 450\nclick Buttons/FormLong\nwait 2\n");
+  drive(
+      "wait 6\nclick Menu/SequencerButton\nwait 0.5\n"
+      "drag Scroll/Sidebar/Star 400 300\n"
+      "drag Scroll/Sidebar/Diamond 700 450\nclick Buttons/FormLong\nwait 2\n");
   shoot("sequencer");
   EXPECT_TRUE(near(at(400, 300), {139, 195, 74})) << "the star where it was dropped";
   EXPECT_TRUE(near(at(700 - 40, 450), {0, 188, 212})) << "the long diamond reaches out to the left";
