@@ -41,6 +41,12 @@ CREATE TABLE IF NOT EXISTS sessions (
   UNIQUE (player_id, game_id, date_start)
 );
 CREATE INDEX IF NOT EXISTS sessions_by_end ON sessions (player_id, game_id, date_end);
+CREATE TABLE IF NOT EXISTS play_totals (
+  player_id BIGINT NOT NULL,
+  game_id INTEGER NOT NULL,
+  played_seconds BIGINT NOT NULL,
+  PRIMARY KEY (player_id, game_id)
+);
 CREATE TABLE IF NOT EXISTS reset_grants (
   player_id BIGINT PRIMARY KEY,
   granted_at BIGINT NOT NULL
@@ -190,6 +196,7 @@ class PostgresTransaction : public StorageTransaction {
   bool deleteAccount(std::int64_t id) override {
     Query(c_, "DELETE FROM sessions WHERE player_id = $1").bind(id).run();
     Query(c_, "DELETE FROM reset_grants WHERE player_id = $1").bind(id).run();
+    Query(c_, "DELETE FROM play_totals WHERE player_id = $1").bind(id).run();
     return changes(Query(c_, "DELETE FROM accounts WHERE id = $1").bind(id).run()) > 0;
   }
 
@@ -216,15 +223,24 @@ class PostgresTransaction : public StorageTransaction {
             "NOTHING");
     q.bind(s.playerId).bind(s.gameId).bind(s.gameInfoJson).bind(s.gameData).bind(s.dateStart).bind(s.dateEnd);
     q.bind(s.userAgent).bind(s.playedSeconds);
-    return changes(q.run()) > 0;
+    if (changes(q.run()) == 0) return false;
+    // The running total keeps the trophy count one lookup away, however many sessions there are.
+    Query(c_,
+          "INSERT INTO play_totals (player_id, game_id, played_seconds) VALUES ($1, $2, $3) ON CONFLICT (player_id, "
+          "game_id) DO UPDATE SET played_seconds = play_totals.played_seconds + EXCLUDED.played_seconds")
+        .bind(s.playerId)
+        .bind(s.gameId)
+        .bind(s.playedSeconds)
+        .run();
+    return true;
   }
 
   std::int64_t playedSeconds(std::int64_t playerId, int gameId) override {
-    auto r = Query(c_, "SELECT COALESCE(SUM(played_seconds), 0) FROM sessions WHERE player_id = $1 AND game_id = $2")
+    auto r = Query(c_, "SELECT played_seconds FROM play_totals WHERE player_id = $1 AND game_id = $2")
                  .bind(playerId)
                  .bind(gameId)
                  .run();
-    return integer(r, 0, 0);
+    return PQntuples(r.get()) ? integer(r, 0, 0) : 0;
   }
 
   std::optional<std::pair<std::string, std::string>> newestGameData(std::int64_t playerId, int gameId) override {

@@ -39,6 +39,12 @@ CREATE TABLE IF NOT EXISTS sessions (
   UNIQUE (player_id, game_id, date_start)
 );
 CREATE INDEX IF NOT EXISTS sessions_by_end ON sessions (player_id, game_id, date_end);
+CREATE TABLE IF NOT EXISTS play_totals (
+  player_id INTEGER NOT NULL,
+  game_id INTEGER NOT NULL,
+  played_seconds INTEGER NOT NULL,
+  PRIMARY KEY (player_id, game_id)
+);
 CREATE TABLE IF NOT EXISTS reset_grants (
   player_id INTEGER PRIMARY KEY,
   granted_at INTEGER NOT NULL
@@ -200,6 +206,10 @@ class SqliteTransaction : public StorageTransaction {
       Statement st(s_, "DELETE FROM reset_grants WHERE player_id = ?");
       st.bind(id).run();
     }
+    {
+      Statement st(s_, "DELETE FROM play_totals WHERE player_id = ?");
+      st.bind(id).run();
+    }
     Statement st(s_, "DELETE FROM accounts WHERE id = ?");
     st.bind(id).run();
     return st.changes() > 0;
@@ -225,11 +235,18 @@ class SqliteTransaction : public StorageTransaction {
                  "NOTHING");
     st.bind(r.playerId).bind(r.gameId).bind(r.gameInfoJson).bind(r.gameData).bind(r.dateStart).bind(r.dateEnd);
     st.bind(r.userAgent).bind(r.playedSeconds).run();
-    return st.changes() > 0;
+    if (st.changes() == 0) return false;
+    // The running total keeps the trophy count one lookup away, however many sessions there are.
+    Statement total(s_,
+                    "INSERT INTO play_totals (player_id, game_id, played_seconds) VALUES (?, ?, ?) ON CONFLICT "
+                    "(player_id, game_id) DO UPDATE SET played_seconds = play_totals.played_seconds + "
+                    "excluded.played_seconds");
+    total.bind(r.playerId).bind(r.gameId).bind(r.playedSeconds).run();
+    return true;
   }
 
   std::int64_t playedSeconds(std::int64_t playerId, int gameId) override {
-    Statement st(s_, "SELECT COALESCE(SUM(played_seconds), 0) FROM sessions WHERE player_id = ? AND game_id = ?");
+    Statement st(s_, "SELECT played_seconds FROM play_totals WHERE player_id = ? AND game_id = ?");
     st.bind(playerId).bind(gameId);
     return st.step() ? st.integer(0) : 0;
   }
