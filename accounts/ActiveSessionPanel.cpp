@@ -16,8 +16,8 @@
 using Qerto::Framework::Delegates::SimpleDelegate;
 using Qerto::Framework::Managers::VumApp;
 using Qerto::Framework::Managers::VumComunications;
-using Qerto::Framework::UI::PanelFlow::ShowPanel;
 using Qerto::Framework::UI::VumAppUI;
+using Qerto::Framework::UI::PanelFlow::ShowPanel;
 
 ActiveSessionPanel::ActiveSessionPanel() {
   expose("ConfirmUser", [this] { ConfirmUser(); });
@@ -29,7 +29,8 @@ void ActiveSessionPanel::OnShow() {
   if (stored && !stored->empty()) {
     try {
       auto session = QertoSerialization::FromJson<VumApp::LoggedUserData>(*stored);
-      playerData = session && session->playerData ? std::make_shared<VumApp::PlayerData>(*session->playerData) : nullptr;
+      playerData =
+          session && session->playerData ? std::make_shared<VumApp::PlayerData>(*session->playerData) : nullptr;
       if (playerData) playerData->password = std::string();
     } catch (const engine::json::ReadError&) {
       // Neither the text nor the reader's message (which quotes it) is logged: it is the

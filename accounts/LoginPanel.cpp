@@ -34,7 +34,8 @@ void LoginPanel::OnShow() {
 
 void LoginPanel::ValidateUserPassword(const std::string&) {
   if (!loginButton) return;
-  const bool filled = userNameField && passwordField && !userNameField->text().empty() && !passwordField->text().empty();
+  const bool filled =
+      userNameField && passwordField && !userNameField->text().empty() && !passwordField->text().empty();
   loginButton->interactable = filled;
 }
 

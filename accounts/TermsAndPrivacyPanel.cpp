@@ -19,9 +19,12 @@ const std::optional<std::string>& forDeviceLanguage(const std::optional<std::str
                                                     const std::optional<std::string>& english,
                                                     const std::optional<std::string>& french) {
   switch (Device::systemLanguage()) {
-    case SystemLanguage::French: return french;
-    case SystemLanguage::Spanish: return spanish;
-    default: return english;
+    case SystemLanguage::French:
+      return french;
+    case SystemLanguage::Spanish:
+      return spanish;
+    default:
+      return english;
   }
 }
 

@@ -94,16 +94,15 @@ void forgetDeletedPlayer(const std::optional<VumApp::UserLoginData>& reply, cons
 
 void VumApp::UserLogin(const std::string& userName, const std::string& password,
                        UserLoginDelegate userSessionResultDelegate) {
-  startTask(requestTask<UserLoginData>(VumEndpoints::UserLogin(userName, password), std::move(userSessionResultDelegate),
-                                       takeLoggedInPlayer));
+  startTask(requestTask<UserLoginData>(VumEndpoints::UserLogin(userName, password),
+                                       std::move(userSessionResultDelegate), takeLoggedInPlayer));
 }
 
 void VumApp::DeleteUser(const std::string& userName, const std::string& password,
                         UserLoginDelegate userSessionResultDelegate) {
-  startTask(requestTask<UserLoginData>(VumEndpoints::DeleteUser(userName, password), std::move(userSessionResultDelegate),
-                                       [userName](const std::optional<UserLoginData>& reply) {
-                                         forgetDeletedPlayer(reply, userName);
-                                       }));
+  startTask(requestTask<UserLoginData>(
+      VumEndpoints::DeleteUser(userName, password), std::move(userSessionResultDelegate),
+      [userName](const std::optional<UserLoginData>& reply) { forgetDeletedPlayer(reply, userName); }));
 }
 
 void VumApp::UserRegistration(const std::string& userName, const std::string& passwordA, const std::string& passwordB,

@@ -39,6 +39,8 @@
 
 namespace accounts_testing {
 
+using engine::SceneObject;
+using engine::device::Device;
 using Qerto::Framework::Managers::PlatformConfig;
 using Qerto::Framework::Managers::VumApp;
 using Qerto::Framework::UI::AlertDeletePanel;
@@ -52,8 +54,6 @@ using Qerto::Framework::UI::TermsAndPrivacyPanel;
 using Qerto::Framework::UI::TrophiesPanel;
 using Qerto::Framework::UI::UserDeletePanel;
 using Qerto::Framework::UI::VumAppUI;
-using engine::SceneObject;
-using engine::device::Device;
 using testing_support::ScriptedReply;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 

@@ -84,7 +84,8 @@ TEST_F(ActiveSessionPanelTest, ShowingAgainReadsTheSessionAfreshAndGivesTheButto
   tap(*denyButton);
   ASSERT_TRUE(runUntil([&] { return shown(login); }));
   EXPECT_FALSE(active->object().getComponent<engine::canvas::InteractionGroup>()->interactable);
-  VumAppPluginBridge::SetLoggedUserInfo(R"({"playerData":{"id":"8","username":"Cai"},"date_lastLogin":"2020-01-01 10:00:00"})");
+  VumAppPluginBridge::SetLoggedUserInfo(
+      R"({"playerData":{"id":"8","username":"Cai"},"date_lastLogin":"2020-01-01 10:00:00"})");
   login->Hide();
   open(*active);
   EXPECT_EQ(active->userNameLabel->text, "Cai");

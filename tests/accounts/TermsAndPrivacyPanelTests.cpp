@@ -19,7 +19,9 @@ class TermsAndPrivacyPanelTest : public AccountsWorld {
     buildTerms(*canvasRoot);
     frame();  // the panel asks for both texts when it starts
   }
-  size_t fetches() { return server.requestsTo(API + "/catalog/terms").size() + server.requestsTo(API + "/catalog/privacy").size(); }
+  size_t fetches() {
+    return server.requestsTo(API + "/catalog/terms").size() + server.requestsTo(API + "/catalog/privacy").size();
+  }
   bool page(const engine::Ref<engine::canvas::Scrollbar>& bar) { return bar->object().parent()->activeSelf(); }
 };
 
@@ -76,7 +78,8 @@ TEST_F(TermsAndPrivacyPanelTest, OfflineTheCachedTextsShowAndAFetchWithoutRecord
   configure(false, false);
   Device::setSystemLanguage(SystemLanguage::French);
   open(*terms);
-  ASSERT_TRUE(runUntil([&] { return terms->termsText->text == "Conditions" && terms->privacyText->text == "Confidentialite"; }));
+  ASSERT_TRUE(runUntil(
+      [&] { return terms->termsText->text == "Conditions" && terms->privacyText->text == "Confidentialite"; }));
   EXPECT_TRUE(log().contains("Entra en error != null"));
 
   configure(true, true);

@@ -84,7 +84,8 @@ TEST_F(UserDeletePanelTest, ASuccessfulDeletionForgetsThePlayerAndReturnsToTheLo
 }
 
 TEST_F(UserDeletePanelTest, DeletingAnotherAccountKeepsThisDevicesPlayerAndSession) {
-  server.reply(API + "/user/delete", {200, R"({"s":200,"m":"DELETE_USER_OK","player_data":{"id":"77","username":"zed"}})"});
+  server.reply(API + "/user/delete",
+               {200, R"({"s":200,"m":"DELETE_USER_OK","player_data":{"id":"77","username":"zed"}})"});
   deleteAccount("zed");
   ASSERT_TRUE(runUntil([&] { return alert->curretAlertType == EAlertType::Success; }));
   EXPECT_EQ(VumApp::playerData()->id, "42");
