@@ -6,7 +6,6 @@
 #include "app/BackToMenu.h"
 #include "app/Layout.h"
 #include "app/Scenes.h"
-#include "app/SequencerComposition.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/anim/MeshHolder.h"
@@ -21,6 +20,7 @@
 #include "engine/widgets/Table.h"
 #include "engine/widgets/TextureWidget.h"
 #include "engine/widgets/WidgetEventCamera.h"
+#include "scenes/sequencer/CompositionSave.h"
 #include "scenes/sequencer/ModalObject.h"
 #include "scenes/sequencer/ModalObjectManager.h"
 #include "scenes/sequencer/PlayColision.h"
@@ -270,7 +270,7 @@ void buildSequencer(engine::World& w) {
   playhead.object().addComponent<engine::BoxCollider>().size = {8, 560, 1000};
   playhead.object().addComponent<PlayColision>();
   manager.playheadSprite = Ref<engine::SpriteWidget>(&playhead);
-  m.addComponent<SequencerComposition>();
+  m.addComponent<CompositionSave>();
   m.setActive(true);
 
   for (const auto& s : assets::kShapes) noteShape(w, sidebar, timeline, s, shapes);
