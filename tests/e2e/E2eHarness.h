@@ -1,0 +1,244 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void writeAll(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+inline size_t countOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// What a child process may be given beyond its arguments.
+struct Limits {
+  std::optional<rlim_t> fileSizeBytes;  // RLIMIT_FSIZE; SIGXFSZ ignored, so a write past it fails with EFBIG
+  std::string stdinText;
+};
+
+// One child process with its standard output and error in a file.
+class Process {
+ public:
+  Process(std::vector<std::string> args, const fs::path& output, const Limits& limits = {}) : output_(output) {
+    int in[2];
+    if (::pipe(in) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+      int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(in[0], 0);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::close(in[1]);
+      if (limits.fileSizeBytes) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit r{*limits.fileSizeBytes, *limits.fileSizeBytes};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+      }
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      std::perror("execv");
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    if (!limits.stdinText.empty()) {
+      auto n = ::write(in[1], limits.stdinText.data(), limits.stdinText.size());
+      (void)n;
+    }
+    ::close(in[1]);
+  }
+  ~Process() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // The exit code (128 + signal when killed by one), or none when it is still running after the
+  // timeout.
+  std::optional<int> wait(double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!exited_) {
+      int status = 0;
+      pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        exited_ = true;
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
+      if (std::chrono::steady_clock::now() > end) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return code_;
+  }
+  void signal(int sig) {
+    if (!exited_) ::kill(pid_, sig);
+  }
+  std::string output() const { return readAll(output_); }
+
+ private:
+  fs::path output_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int code_ = -1;
+};
+
+inline const char* kAppToken = "67c6ad332e8457c6ba880ddc60915d40bfd92bfc";
+
+// The real local platform server in a data folder of its own, on ports the system chose.
+class LocalServer {
+ public:
+  LocalServer() {
+    admin({"init", "--data", data().string(), "--token", kAppToken, "--https-port", "0", "--probe-port", "0"});
+    start();
+  }
+  ~LocalServer() { stop(); }
+
+  void start() {
+    fs::remove(data() / "listening.json");
+    process_ = std::make_unique<Process>(std::vector<std::string>{VUM_E2E_SERVER, "serve", "--data", data().string()},
+                                         folder_ / ("serve" + std::to_string(++starts_) + ".log"));
+    for (int i = 0; i < 500 && !fs::exists(data() / "listening.json"); ++i) {
+      if (process_->wait(0.01)) throw std::runtime_error("vumserver did not start: " + process_->output());
+    }
+    auto ports = nlohmann::json::parse(readAll(data() / "listening.json"));
+    httpsPort_ = ports.at("https_port");
+    probePort_ = ports.at("probe_port");
+  }
+  // SIGTERM, and waits for the server to end.
+  void stop() {
+    if (!process_) return;
+    process_->signal(SIGTERM);
+    process_->wait(10);
+    process_.reset();
+  }
+
+  // Runs an admin command on the data folder; its output.
+  std::string admin(std::vector<std::string> args, const std::string& stdinText = "") {
+    args.insert(args.begin(), VUM_E2E_SERVER);
+    if (args[1] != "init") args.insert(args.end(), {"--data", data().string()});
+    Process p(args, folder_ / "admin.log", Limits{std::nullopt, stdinText});
+    auto code = p.wait(30);
+    std::string out = p.output();
+    if (code != 0) throw std::runtime_error("vumserver " + args[1] + " failed: " + out);
+    return out;
+  }
+  // The sessions the server stored for a user, one JSON object each.
+  std::vector<nlohmann::json> sessionsOf(const std::string& user) {
+    std::vector<nlohmann::json> out;
+    std::istringstream lines(admin({"list-sessions", "--user", user}));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] == '{') out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+
+  fs::path data() const { return folder_ / "server"; }
+  std::vector<std::string> appOptions() const {
+    std::string api = "https://localhost:" + std::to_string(httpsPort_) + "/wsmobile/v1";
+    return {"--development-url", api, "--production-url", api, "--site-url",
+            "http://127.0.0.1:" + std::to_string(probePort_), "--ca-file", (data() / "server.crt").string()};
+  }
+
+ private:
+  testing_support::TempFolder folder_;
+  std::unique_ptr<Process> process_;
+  int starts_ = 0;
+  int httpsPort_ = 0;
+  int probePort_ = 0;
+};
+
+// The result of one app run.
+struct Run {
+  std::optional<int> code;
+  std::string out;
+  bool has(const std::string& text) const { return out.find(text) != std::string::npos; }
+};
+
+// One installation of the app: its own persistent data folder and active-session file.
+class Installation {
+ public:
+  fs::path data() const { return folder_ / "data"; }
+  fs::path activeSession() const { return folder_ / "active-session"; }
+  fs::path file(const std::string& name) const { return data() / name; }
+
+  std::vector<std::string> args(const std::string& script, const std::vector<std::string>& extra, bool fast) {
+    auto file = folder_ / ("script" + std::to_string(++runs_) + ".txt");
+    writeAll(file, script);
+    std::vector<std::string> a{VUM_E2E_APP,    "--headless",         "--script", file.string(), "--data",
+                               data().string(), "--active-session", activeSession().string(), "--resources",
+                               VUM_E2E_RESOURCES};
+    if (fast) a.push_back("--fast");
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  }
+  Process start(const std::string& script, const std::vector<std::string>& extra, bool fast = false,
+                const Limits& limits = {}) {
+    return Process(args(script, extra, fast), folder_ / ("run" + std::to_string(runs_) + ".log"), limits);
+  }
+  // Runs the script to its end (paced unless fast).
+  Run run(const std::string& script, const std::vector<std::string>& extra, bool fast = false, const Limits& limits = {}) {
+    Process p = start(script, extra, fast, limits);
+    Run r;
+    r.code = p.wait(100);
+    r.out = p.output();
+    return r;
+  }
+  // Options that make the start-up offline: nothing listens on the public site's address.
+  static std::vector<std::string> offline() {
+    return {"--site-url", "http://127.0.0.1:1", "--development-url", "https://127.0.0.1:1/wsmobile/v1",
+            "--production-url", "https://127.0.0.1:1/wsmobile/v1"};
+  }
+
+ private:
+  testing_support::TempFolder folder_;
+  int runs_ = 0;
+};
+
+// What the runs of this executable tried, printed at its end for the CI log.
+struct Tally {
+  static Tally& get() {
+    static Tally t;
+    return t;
+  }
+  int faultsInjected = 0;
+  int killsSurvived = 0;
+  ~Tally() {
+    std::cout << "e2e tally: faults injected " << faultsInjected << ", kills survived " << killsSurvived << std::endl;
+  }
+};
+
+}  // namespace e2e
