@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
@@ -19,13 +20,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Memory-backed when the system has it: every input is written and synced.
+fs::path scratch() {
+  std::error_code ec;
+  return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
 using Qerto::Framework::Managers::VumCache;
 using Qerto::Framework::Managers::VumSaveCache;
 
 const fs::path& folder() {
   static const fs::path path = [] {
-    std::string pattern = (fs::temp_directory_path() / "vum-fuzz-files-XXXXXX").string();
+    std::string pattern = (scratch() / "vum-fuzz-files-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(folder(), ec);
+    });
     return fs::path(pattern);
   }();
   return path;

@@ -182,8 +182,10 @@ void AnimationPlayer::apply(const std::vector<Contribution>& contributions) {
   }
   // Rotations are combined per object, since the three angles make one rotation.
   std::map<SceneObject*, std::array<std::pair<bool, Sum>, 3>> rotations;
-  for (const auto& [key, sum] : sums) {
-    auto [target, prop] = key;
+  for (const auto& entry : sums) {
+    // A named reference, not a structured binding: clang 14 cannot capture those in the lambda.
+    const auto& sum = entry.second;
+    auto [target, prop] = entry.first;
     auto property = static_cast<AnimatedProperty>(prop);
     Transform& t = target->transform();
     int i = axisOf(property);

@@ -236,8 +236,11 @@ struct Tally {
   }
   int faultsInjected = 0;
   int killsSurvived = 0;
+  // Printed, and added as a line to the build's tally file, which the CI run sums up.
   ~Tally() {
     std::cout << "e2e tally: faults injected " << faultsInjected << ", kills survived " << killsSurvived << std::endl;
+    if (faultsInjected || killsSurvived)
+      std::ofstream(VUM_E2E_TALLY, std::ios::app) << "faults " << faultsInjected << " kills " << killsSurvived << "\n";
   }
 };
 

@@ -80,6 +80,8 @@ struct ReportFault {
   bool stopServer;  // the server goes away while the report is held
 };
 
+void PrintTo(const ReportFault& fault, std::ostream* os) { *os << fault.name; }
+
 class ReportFaults : public testing::TestWithParam<ReportFault> {};
 
 TEST_P(ReportFaults, KeepEverySessionForTheNextFlush) {
