@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/Layout.h"
 #include "engine/backend/sdl/WindowedApp.h"
+#include "engine/device/AndroidEmulation.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
                          err << "vumplay: unknown argument '" << rest.front() << "' (see --help)\n";
                          return 2;
                        }
+                       // In the window a tap on an installed app of the maker really starts it;
+                       // headless runs and tests only record the launch.
+                       engine::device::AndroidEmulation::setLaunchMode(engine::device::OpenMode::System);
                        // A missing font or packaged picture ends the window with 2; the app's
                        // code for a missing asset is 3, as in the headless run.
                        const int code = engine::sdl::runWindowed(world, options);
