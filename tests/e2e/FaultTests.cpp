@@ -150,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, ReportFaults,
 TEST(EndToEnd, KilledWhileWritingALargeSessionsCacheLeavesTheOldOrTheNewFile) {
   Installation app;
   e2e::fs::create_directories(app.data());
-  const int seeded = 12000;  // about 2.4 MB
+  const int seeded = 8000;  // about 1.6 MB; with what the rounds add it stays below the cache's bound
   e2e::writeAll(app.file("sessionsCache_0.db"), sessionsFile(seeded));
   std::string script = "wait 6\n";
-  for (int i = 0; i < 400; ++i) script += "pause\nresume\nframes 1\n";
+  for (int i = 0; i < 1500; ++i) script += "pause\nresume\nframes 1\n";
   script += "quit\n";
 
   std::mt19937 random(std::random_device{}());
@@ -166,13 +166,15 @@ TEST(EndToEnd, KilledWhileWritingALargeSessionsCacheLeavesTheOldOrTheNewFile) {
     run.wait(std::uniform_real_distribution<double>(0.0, 1.5)(random));
     std::string printed = run.output();
     run.signal(SIGKILL);
-    ASSERT_EQ(run.wait(10), 128 + SIGKILL) << "round " << round << " ended before the kill";
+    // On a fast disk a round may reach its end before the kill; its file is checked the same way.
+    auto code = run.wait(10);
+    ASSERT_TRUE(code == 128 + SIGKILL || code == 0) << "round " << round << ": " << code.value_or(-1);
     // Every resume after the first start follows a pause whose session was written.
     long acknowledged = static_cast<long>(e2e::countOf(printed, "Session started")) - 1;
     long now = sessionsIn(app.file("sessionsCache_0.db"));
     ASSERT_GE(now, inFile + acknowledged) << "round " << round << ": the file is whole and holds every stored session";
     inFile = now;
-    ++e2e::Tally::get().killsSurvived;
+    if (code == 128 + SIGKILL) ++e2e::Tally::get().killsSurvived;
   }
   auto restart = app.run("wait 6\nexpect-log initialized in offline mode\npause\nquit\n", Installation::offline(), true);
   ASSERT_EQ(restart.code, 0) << restart.out;
