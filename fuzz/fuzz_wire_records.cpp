@@ -35,10 +35,10 @@ void readAll(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  readAll<R::PlayerData, R::GameData, R::GameSessionData, R::LoggedUserData, R::UserLoginData,
-          R::UserRegistrationData, R::TermsData, R::PrivacyData, R::QuestionData, R::AnswerData,
-          R::SecurityCuestionData, R::RecoverProcessBeginData, R::RecoverProcessEndData, R::PasswordResetData,
-          R::AppData, R::GameRecommendationsData, R::VersionData, R::GameVersionUpdateData, R::RecommendationsOnline,
+  readAll<R::PlayerData, R::GameData, R::GameSessionData, R::LoggedUserData, R::UserLoginData, R::UserRegistrationData,
+          R::TermsData, R::PrivacyData, R::QuestionData, R::AnswerData, R::SecurityCuestionData,
+          R::RecoverProcessBeginData, R::RecoverProcessEndData, R::PasswordResetData, R::AppData,
+          R::GameRecommendationsData, R::VersionData, R::GameVersionUpdateData, R::RecommendationsOnline,
           R::RecommendationsOnlineData, R::TrophiesData, R::ReportSessionsData, R::ReportSessionsResultData>(text);
   return 0;
 }

@@ -169,8 +169,10 @@ class LocalServer {
   fs::path data() const { return folder_ / "server"; }
   std::vector<std::string> appOptions() const {
     std::string api = "https://localhost:" + std::to_string(httpsPort_) + "/wsmobile/v1";
-    return {"--development-url", api, "--production-url", api, "--site-url",
-            "http://127.0.0.1:" + std::to_string(probePort_), "--ca-file", (data() / "server.crt").string()};
+    return {"--development-url", api,
+            "--production-url",  api,
+            "--site-url",        "http://127.0.0.1:" + std::to_string(probePort_),
+            "--ca-file",         (data() / "server.crt").string()};
   }
 
  private:
@@ -198,9 +200,9 @@ class Installation {
   std::vector<std::string> args(const std::string& script, const std::vector<std::string>& extra, bool fast) {
     auto file = folder_ / ("script" + std::to_string(++runs_) + ".txt");
     writeAll(file, script);
-    std::vector<std::string> a{VUM_E2E_APP,    "--headless",         "--script", file.string(), "--data",
-                               data().string(), "--active-session", activeSession().string(), "--resources",
-                               VUM_E2E_RESOURCES};
+    std::vector<std::string> a{VUM_E2E_APP,   "--headless",     "--script",         file.string(),
+                               "--data",      data().string(),  "--active-session", activeSession().string(),
+                               "--resources", VUM_E2E_RESOURCES};
     if (fast) a.push_back("--fast");
     a.insert(a.end(), extra.begin(), extra.end());
     return a;
@@ -210,7 +212,8 @@ class Installation {
     return Process(args(script, extra, fast), folder_ / ("run" + std::to_string(runs_) + ".log"), limits);
   }
   // Runs the script to its end (paced unless fast).
-  Run run(const std::string& script, const std::vector<std::string>& extra, bool fast = false, const Limits& limits = {}) {
+  Run run(const std::string& script, const std::vector<std::string>& extra, bool fast = false,
+          const Limits& limits = {}) {
     Process p = start(script, extra, fast, limits);
     Run r;
     r.code = p.wait(100);
@@ -219,8 +222,9 @@ class Installation {
   }
   // Options that make the start-up offline: nothing listens on the public site's address.
   static std::vector<std::string> offline() {
-    return {"--site-url", "http://127.0.0.1:1", "--development-url", "https://127.0.0.1:1/wsmobile/v1",
-            "--production-url", "https://127.0.0.1:1/wsmobile/v1"};
+    return {"--site-url",        "http://127.0.0.1:1",
+            "--development-url", "https://127.0.0.1:1/wsmobile/v1",
+            "--production-url",  "https://127.0.0.1:1/wsmobile/v1"};
   }
 
  private:

@@ -64,8 +64,8 @@ struct Site {
 
 std::vector<std::string> pointedAt(const TestServer& api, const Site& site, const TestCertificates& certificates) {
   std::string base = api.origin() + kApi;
-  return {"--site-url",       site.server.origin(), "--development-url", base, "--production-url", base,
-          "--ca-file", certificates.caFile().string()};
+  return {"--site-url", site.server.origin(), "--development-url",           base, "--production-url",
+          base,         "--ca-file",          certificates.caFile().string()};
 }
 
 const char* kConfirmActiveSession =
@@ -115,7 +115,8 @@ TEST_P(ReportFaults, KeepEverySessionForTheNextFlush) {
   // The next start with a server that confirms reports the same sessions and empties the cache.
   TestServer healthy(certificates);
   scriptStartUp(healthy);
-  healthy.reply(kApi + "/game/reportsessions", {200, R"({"s":1000,"m":"","processed":3,"noprocessed":0,"trophies":0})"});
+  healthy.reply(kApi + "/game/reportsessions",
+                {200, R"({"s":1000,"m":"","processed":3,"noprocessed":0,"trophies":0})"});
   auto again = app.run(kConfirmActiveSession, pointedAt(healthy, site, certificates));
   ASSERT_EQ(again.code, 0) << again.out;
   auto reports = healthy.requestsTo(kApi + "/game/reportsessions");
@@ -176,7 +177,8 @@ TEST(EndToEnd, KilledWhileWritingALargeSessionsCacheLeavesTheOldOrTheNewFile) {
     inFile = now;
     if (code == 128 + SIGKILL) ++e2e::Tally::get().killsSurvived;
   }
-  auto restart = app.run("wait 6\nexpect-log initialized in offline mode\npause\nquit\n", Installation::offline(), true);
+  auto restart =
+      app.run("wait 6\nexpect-log initialized in offline mode\npause\nquit\n", Installation::offline(), true);
   ASSERT_EQ(restart.code, 0) << restart.out;
   EXPECT_TRUE(restart.has("Sessions cache found with: " + std::to_string(inFile) + " sessions")) << restart.out;
   EXPECT_EQ(sessionsIn(app.file("sessionsCache_0.db")), inFile + 1);
@@ -208,7 +210,8 @@ TEST(EndToEnd, FullDataFolderKeepsTheOldCacheAndPlaysOn) {
   EXPECT_TRUE(r.has("Could not write")) << r.out;
   EXPECT_EQ(e2e::readAll(app.file("sessionsCache_0.db")), seeded) << "the old file is untouched";
   for (const auto& entry : e2e::fs::directory_iterator(app.data()))
-    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "a failed write leaves no temporary file";
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+        << "a failed write leaves no temporary file";
 }
 
 // A data folder that cannot be made (its parent is a file): the app still starts offline and

@@ -117,24 +117,26 @@ TEST(EndToEnd, SaveMadeOnOneInstallationIsLoadedOnAnother) {
   const std::string flush = "pause\nresume\nwait 3\n";
 
   Installation first;
-  auto a = first.run(logIn("kid3", "secret33") + toSequencer + "drag Scroll/Sidebar/Circle 300 400\nwait 0.5\n" + flush +
-                         "quit\n",
-                     server.appOptions());
+  auto a = first.run(
+      logIn("kid3", "secret33") + toSequencer + "drag Scroll/Sidebar/Circle 300 400\nwait 0.5\n" + flush + "quit\n",
+      server.appOptions());
   ASSERT_EQ(a.code, 0) << a.out;
   ASSERT_FALSE(server.sessionsOf("kid3").empty()) << a.out;
 
   Installation second;
-  auto b = second.run(logIn("kid3", "secret33") + toSequencer +
-                          "drag Scroll/Sidebar/Moon 800 300\nwait 0.5\n" + flush + "quit\n",
-                      server.appOptions());
+  auto b = second.run(
+      logIn("kid3", "secret33") + toSequencer + "drag Scroll/Sidebar/Moon 800 300\nwait 0.5\n" + flush + "quit\n",
+      server.appOptions());
   ASSERT_EQ(b.code, 0) << b.out;
   EXPECT_TRUE(b.has("Composition laid out: 1 shapes on the timeline"))
-      << "the first installation's composition is laid out\n" << b.out;
+      << "the first installation's composition is laid out\n"
+      << b.out;
 
   // Back on the first installation its own copy is older than the server's: the server's wins.
-  auto c = first.run("wait 6\nclick Platform/Canvas/ActiveSessionPanel/PanelActiveSessionPanel/ConfirmButton\nwait 6\n" +
-                         toSequencer + "quit\n",
-                     server.appOptions());
+  auto c =
+      first.run("wait 6\nclick Platform/Canvas/ActiveSessionPanel/PanelActiveSessionPanel/ConfirmButton\nwait 6\n" +
+                    toSequencer + "quit\n",
+                server.appOptions());
   ASSERT_EQ(c.code, 0) << c.out;
   EXPECT_TRUE(c.has("Server version is newer")) << c.out;
   EXPECT_TRUE(c.has("Composition laid out: 2 shapes on the timeline")) << c.out;
@@ -142,8 +144,8 @@ TEST(EndToEnd, SaveMadeOnOneInstallationIsLoadedOnAnother) {
 
 TEST(EndToEnd, PublishedUpdateHoldsTheStartAtTheUpdatePrompt) {
   LocalServer server;
-  server.admin({"set-version", "--game", "1", "--so", "android", "--version", "9.0", "--link",
-                "https://store.example/vumplay"});
+  server.admin(
+      {"set-version", "--game", "1", "--so", "android", "--version", "9.0", "--link", "https://store.example/vumplay"});
   Installation app;
   auto r = app.run("wait 12\ndump Platform/Canvas/VersionUpdatePanel Platform/Canvas/LoginPanel\nquit\n",
                    server.appOptions());
