@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/VumEndpoints.h"
 #include "server/SecretHasher.h"
@@ -105,6 +106,10 @@ void PlatformHttpServer::start() {
   probePort_ = bind(*probe_, config_.probePort, "the probe");
   apiThread_ = std::thread([this] { api_->listen_after_bind(); });
   probeThread_ = std::thread([this] { probe_->listen_after_bind(); });
+  // A stop() that comes before a listening thread has started running is ignored by the HTTP
+  // library, and that thread would then never end: start() returns only once both run.
+  for (int waited = 0; (!api_->is_running() || !probe_->is_running()) && waited < 10000; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ServerLog::write("listening: https://" + config_.bindAddress + ":" + std::to_string(httpsPort_) +
                    std::string(Endpoints::API_PATH) + ", probe http://" + config_.bindAddress + ":" +
                    std::to_string(probePort_) + "/");
