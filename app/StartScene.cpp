@@ -4,7 +4,13 @@
 #include <tuple>
 
 #include "accounts/ActiveSessionPanel.h"
+#include "accounts/AgeFieldBehaviour.h"
 #include "accounts/LoginPanel.h"
+#include "accounts/PasswordResetMethod1Panel.h"
+#include "accounts/PasswordResetMethod2Panel.h"
+#include "accounts/PasswordResetNewPasswordPanel.h"
+#include "accounts/PasswordResetPanel.h"
+#include "accounts/RegisterPanel.h"
 #include "accounts/TermsAndPrivacyPanel.h"
 #include "accounts/UserDeletePanel.h"
 #include "app/AssetLibrary.h"
@@ -12,10 +18,13 @@
 #include "app/Scenes.h"
 #include "engine/audio/SoundEmitter.h"
 #include "engine/canvas/Canvas.h"
+#include "engine/canvas/Dropdown.h"
 #include "engine/canvas/EventDispatcher.h"
 #include "engine/canvas/ScrollArea.h"
 #include "engine/canvas/Scrollbar.h"
+#include "engine/canvas/Toggle.h"
 #include "engine/core/Log.h"
+#include "localization/QertoLocalize.h"
 #include "platform/NextSceneLoader.h"
 #include "platform/PlatformConfig.h"
 #include "platform/VersionUpdatePanel.h"
@@ -47,13 +56,33 @@ namespace {
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
 
-// A control bound to a method by its name, for the panels whose operations are still being
-// built: the click reaches the method as soon as the panel registers it, and says so until then.
-std::function<void()> byName(engine::Component* target, std::string method) {
-  return [target, method] {
-    if (!target->callByName(method))
-      engine::Log::warning("'" + target->object().path() + "' has no method \"" + method + "\" yet");
-  };
+// A text that follows the current language: its key in the language tables' general sheet.
+engine::canvas::Text& localized(engine::canvas::Text& t, const std::string& key) {
+  auto& l = t.object().addComponent<Qerto::Framework::Localization::QertoLocalize>();
+  l.key = key;
+  return t;
+}
+engine::canvas::Text& label(engine::World& w, const std::string& name, SceneObject& parent, Vec2 anchor,
+                            Vec2 position, Vec2 size, const std::string& key, int fontSize = 26) {
+  auto& box = element(w, name, parent, anchor, position, size);
+  auto& t = text(w, "Text", box, "", fontSize);
+  return localized(t, key);
+}
+// An input whose hint is the localized text of the key.
+engine::canvas::InputField& localizedInput(engine::World& w, const std::string& name, SceneObject& parent,
+                                           Vec2 position, const std::string& key, bool password) {
+  auto& f = input(w, name, parent, position, "", password);
+  if (auto* hint = f.placeholder.get()) localized(*hint, key);
+  return f;
+}
+engine::canvas::Dropdown& dropdown(engine::World& w, const std::string& name, SceneObject& parent, Vec2 position,
+                                   Vec2 size = {420, 64}) {
+  auto& o = element(w, name, parent, kCentre, position, size);
+  image(o, {1, 1, 1, 1}, "InputBackground");
+  auto& d = o.addComponent<engine::canvas::Dropdown>();
+  d.captionText = Ref<engine::canvas::Text>(
+      &text(w, "Label", o, "", 24, kInk, engine::canvas::TextAlignment::MiddleLeft));
+  return d;
 }
 
 void panelSounds(PanelBase& panel) {
@@ -92,8 +121,8 @@ void buildLogin(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
       &button(w, "LoginButton", *plate, kCentre, {0, -105}, {260, 80}, kGreen, "OK", [p] { p->Login(); }));
   login.closeButton = Ref<engine::canvas::Button>(
       &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); }));
-  button(w, "RegisterButton", *plate, kCentre, {-200, -210}, {170, 64}, kBlue, "+", byName(p, "Register"));
-  button(w, "RecoverButton", *plate, kCentre, {0, -210}, {170, 64}, kOrange, "?", byName(p, "RecoverPassword"));
+  button(w, "RegisterButton", *plate, kCentre, {-200, -210}, {170, 64}, kBlue, "+", [p] { p->Register(); });
+  button(w, "RecoverButton", *plate, kCentre, {0, -210}, {170, 64}, kOrange, "?", [p] { p->RecoverPassword(); });
   button(w, "DeleteUserButton", *plate, kCentre, {200, -210}, {170, 64}, kRed, "-", [p] { p->DeleteUser(); });
   auto& version = element(w, "Version", *plate, {1, 0}, {-70, 24}, {120, 32});
   auto& label = version.addComponent<engine::canvas::Text>();
@@ -124,6 +153,153 @@ void buildActiveSession(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   ui.activeSessionPanel = Ref<ActiveSessionPanel>(&active);
 }
 
+// Registration: the account's texts in the left column, the choices on the right, the privacy
+// policy below them. The warnings come at the end of an edit, the button follows every change.
+Qerto::Framework::UI::RegisterPanel& buildRegister(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
+  using Qerto::Framework::UI::RegisterPanel;
+  SceneObject* plate = nullptr;
+  auto& reg = panel<RegisterPanel>(w, canvas, "RegisterPanel", {1100, 680}, plate);
+  reg.panelRegister = Ref<SceneObject>(plate);
+  auto* p = &reg;
+  label(w, "Title", *plate, {0.5f, 1}, {0, -45}, {700, 60}, "REGISTER_TITLE", 36);
+  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); });
+
+  constexpr float kLeft = -270, kRight = 270;
+  auto& name = localizedInput(w, "UserName", *plate, {kLeft, 200}, "USER_NAME", false);
+  name.onValueChanged.subscribe([p](std::string s) { p->ValidateUser(s); });
+  reg.userNameField = Ref<engine::canvas::InputField>(&name);
+  auto& password = localizedInput(w, "Password", *plate, {kLeft, 110}, "PASSWORD", true);
+  password.onValueChanged.subscribe([p](std::string) { p->ValidateData(); });
+  password.onEndEdit.subscribe([p](std::string s) { p->ValidatePassword(s); });
+  reg.passwordField = Ref<engine::canvas::InputField>(&password);
+  // The panel tells its language by this hint's word for password.
+  reg.languajePanel = Ref<SceneObject>(&password.placeholder->object());
+  auto& confirm = localizedInput(w, "ConfirmPassword", *plate, {kLeft, 20}, "CONFIRM_PASSWORD", true);
+  confirm.onValueChanged.subscribe([p](std::string) { p->ValidateData(); });
+  confirm.onEndEdit.subscribe([p](std::string s) { p->ValidatePasswordConfirmation(s); });
+  reg.confirmPasswordField = Ref<engine::canvas::InputField>(&confirm);
+
+  label(w, "QuestionTitle", *plate, {0.5f, 0.5f}, {kLeft, -55}, {420, 40}, "SECURITY_QUESTION", 22);
+  auto& question = dropdown(w, "Question", *plate, {kLeft, -100});
+  question.onValueChanged.subscribe([p](int i) { p->SetPasswordRecoveryQuestion(i); });
+  reg.recoverPasswordQuestionDropdown = Ref<engine::canvas::Dropdown>(&question);
+  auto& answer = localizedInput(w, "Answer", *plate, {kLeft, -180}, "SECURITY_ANSWER", false);
+  answer.onValueChanged.subscribe([p](std::string s) { p->ValidatePasswordRecoveryAnswer(s); });
+  reg.recoverPasswordAnswerField = Ref<engine::canvas::InputField>(&answer);
+
+  label(w, "GenderTitle", *plate, {0.5f, 0.5f}, {kRight, 245}, {420, 40}, "GENDER", 22);
+  auto& gender = dropdown(w, "Gender", *plate, {kRight, 200});
+  gender.onValueChanged.subscribe([p](int i) { p->SetGender(i); });
+  reg.genderDropdown = Ref<engine::canvas::Dropdown>(&gender);
+  auto& age = localizedInput(w, "Age", *plate, {kRight, 110}, "AGE", false);
+  age.onValueChanged.subscribe([p](std::string) { p->ValidateData(); });
+  age.onEndEdit.subscribe([p](std::string s) { p->ValidateAge(s); });
+  reg.ageField = Ref<engine::canvas::InputField>(&age);
+
+  auto& privacy = element(w, "Privacy", *plate, kCentre, {kRight - 170, 20}, {64, 64});
+  image(privacy, {1, 1, 1, 1}, "InputBackground");
+  auto& check = element(w, "Checkmark", privacy, kCentre, {0, 0}, {40, 40});
+  auto& toggle = privacy.addComponent<engine::canvas::Toggle>();
+  toggle.checkmark = Ref<engine::canvas::Graphic>(&image(check, kGreen));
+  check.getComponent<engine::canvas::Image>()->raycastTarget = false;
+  toggle.onValueChanged.subscribe([p](bool on) { p->AcceptProvacyPolicy(on); });
+  reg.privacyPolicyToggle = Ref<engine::canvas::Toggle>(&toggle);
+  auto& accept = label(w, "PrivacyText", *plate, kCentre, {kRight + 45, 20}, {340, 80}, "ACCEPT_PRIVACY", 20);
+  accept.raycastTarget = false;
+  auto& link = button(w, "PrivacyLink", *plate, kCentre, {kRight, -70}, {320, 64}, kOrange, "",
+                      [p] { p->ShowPrivacyPolicy(); });
+  localized(text(w, "Label", link.object(), "", 24, engine::Color{1, 1, 1, 1}), "READ_TERMS");
+
+  auto& create = button(w, "RegisterButton", *plate, {0.5f, 0}, {0, 60}, {360, 84}, kGreen, "",
+                        [p] { p->Register(); });
+  localized(text(w, "Label", create.object(), "", 28, engine::Color{1, 1, 1, 1}), "REGISTER_BUTTON");
+  reg.registerButton = Ref<engine::canvas::Button>(&create);
+
+  // On the devices where no age is asked this takes the age and gender away.
+  auto& ageBehaviour = plate->addComponent<AgeFieldBehaviour>();
+  ageBehaviour.ageField = reg.ageField;
+  ageBehaviour.genderDropdown = reg.genderDropdown;
+  ageBehaviour.recoverPasswordAnswerField = reg.recoverPasswordAnswerField;
+  ui.registerPanel = Ref<RegisterPanel>(&reg);
+  return reg;
+}
+
+// Password recovery: the panel that finds the user, with the two answer methods and the new
+// password above it (each its own panel beside it under the UI root, so the alert blocks them).
+void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
+  using Qerto::Framework::UI::PasswordResetMethod1Panel;
+  using Qerto::Framework::UI::PasswordResetMethod2Panel;
+  using Qerto::Framework::UI::PasswordResetNewPasswordPanel;
+  using Qerto::Framework::UI::PasswordResetPanel;
+  const engine::Color white{1, 1, 1, 1};
+
+  SceneObject* plate = nullptr;
+  auto& recovery = panel<PasswordResetPanel>(w, canvas, "PasswordResetPanel", {640, 460}, plate);
+  recovery.panelPasswordReset = Ref<SceneObject>(plate);
+  auto* r = &recovery;
+  label(w, "Title", *plate, {0.5f, 1}, {0, -50}, {520, 60}, "FORGOT_PASSWORD", 34);
+  auto& name = localizedInput(w, "UserName", *plate, {0, 40}, "USER_NAME", false);
+  name.onValueChanged.subscribe([r](std::string s) { r->ValidateUser(s); });
+  recovery.userNameField = Ref<engine::canvas::InputField>(&name);
+  auto& find = button(w, "FindButton", *plate, kCentre, {0, -80}, {320, 84}, kGreen, "", [r] { r->FindUser(); });
+  localized(text(w, "Label", find.object(), "", 28, white), "FIND_USER_BUTTON");
+  recovery.findUserButton = Ref<engine::canvas::Button>(&find);
+  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [r] { r->Close(); });
+
+  SceneObject* plate1 = nullptr;
+  auto& method1 = panel<PasswordResetMethod1Panel>(w, canvas, "PasswordResetMethod1Panel", {1000, 460}, plate1);
+  method1.panel1Method = Ref<SceneObject>(plate1);
+  auto* m1 = &method1;
+  label(w, "Title", *plate1, {0.5f, 1}, {0, -50}, {800, 60}, "CHOOSE_QUESTION", 34);
+  auto& question = dropdown(w, "Question", *plate1, {-230, 60}, {440, 64});
+  question.onValueChanged.subscribe([m1](int i) { m1->SetMethod1Question(i); });
+  method1.method1QuestionDropdown = Ref<engine::canvas::Dropdown>(&question);
+  auto& answer = dropdown(w, "Answer", *plate1, {230, 60}, {440, 64});
+  answer.onValueChanged.subscribe([m1](int) { m1->ValidateData(); });
+  method1.method1AnswerDropdown = Ref<engine::canvas::Dropdown>(&answer);
+  auto& continue1 = button(w, "ContinueButton", *plate1, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "",
+                           [m1] { m1->PasswordResetContinue(); });
+  localized(text(w, "Label", continue1.object(), "", 28, white), "CONTINUE");
+  method1.method1QuestionContinueButton = Ref<engine::canvas::Button>(&continue1);
+  recovery.method1Panel = Ref<PasswordResetMethod1Panel>(&method1);
+  recovery.panelMethod1 = Ref<SceneObject>(plate1);
+
+  SceneObject* plate2 = nullptr;
+  auto& method2 = panel<PasswordResetMethod2Panel>(w, canvas, "PasswordResetMethod2Panel", {1100, 460}, plate2);
+  method2.panel2Method = Ref<SceneObject>(plate2);
+  auto* m2 = &method2;
+  label(w, "Title", *plate2, {0.5f, 1}, {0, -50}, {800, 60}, "CHOOSE_ANSWERS", 34);
+  for (int k = 0; k < 3; ++k) {
+    auto& d = dropdown(w, "Answer" + std::to_string(k + 1), *plate2, {-350.0f + 350.0f * k, 60}, {320, 64});
+    d.onValueChanged.subscribe([m2](int) { m2->ValidateUserData(); });
+    method2.method2AnswerDropdowns.emplace_back(&d);
+  }
+  auto& continue2 = button(w, "ContinueButton", *plate2, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "",
+                           [m2] { m2->PasswordResetContinue(); });
+  localized(text(w, "Label", continue2.object(), "", 28, white), "CONTINUE");
+  method2.method2QuestionContinueButton = Ref<engine::canvas::Button>(&continue2);
+  recovery.method2Panel = Ref<PasswordResetMethod2Panel>(&method2);
+  recovery.panelMethod2 = Ref<SceneObject>(plate2);
+
+  SceneObject* plate3 = nullptr;
+  auto& newPassword =
+      panel<PasswordResetNewPasswordPanel>(w, canvas, "PasswordResetNewPasswordPanel", {640, 460}, plate3);
+  newPassword.panelPasswordNew = Ref<SceneObject>(plate3);
+  newPassword.panelPRP = recovery.panelPasswordReset;
+  auto* n = &newPassword;
+  label(w, "Title", *plate3, {0.5f, 1}, {0, -50}, {520, 60}, "NEW_PASSWORD", 34);
+  newPassword.newPasswordField =
+      Ref<engine::canvas::InputField>(&localizedInput(w, "NewPassword", *plate3, {0, 70}, "NEW_PASSWORD", true));
+  newPassword.confirmNewPasswordField = Ref<engine::canvas::InputField>(
+      &localizedInput(w, "ConfirmNewPassword", *plate3, {0, -10}, "CONFIRM_NEW_PASSWORD", true));
+  auto& save = button(w, "SaveButton", *plate3, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "", [n] { n->PasswordReset(); });
+  localized(text(w, "Label", save.object(), "", 28, white), "SAVE_PASSWORD");
+  newPassword.resetPasswordButton = Ref<engine::canvas::Button>(&save);
+  recovery.newPasswordPanel = Ref<PasswordResetNewPasswordPanel>(&newPassword);
+  recovery.panelNewPassword = Ref<SceneObject>(plate3);
+  ui.resetPasswordPanel = Ref<PasswordResetPanel>(&recovery);
+}
+
 void buildUserDelete(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   using Qerto::Framework::UI::AlertDeletePanel;
   using Qerto::Framework::UI::UserDeletePanel;
@@ -152,15 +328,26 @@ void buildUserDelete(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   ui.deleteUserPanel = Ref<UserDeletePanel>(&deletion);
 }
 
-void buildTerms(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
+// The parts of the terms panel the registration panel switches to the terms page.
+struct TermsParts {
+  SceneObject* plate = nullptr;
+  SceneObject* termsPage = nullptr;
+  SceneObject* privacyPage = nullptr;
+};
+
+TermsParts buildTerms(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   using Qerto::Framework::UI::TermsAndPrivacyPanel;
   SceneObject* plate = nullptr;
   auto& terms = panel<TermsAndPrivacyPanel>(w, canvas, "TermsAndPrivacyPanel", {1000, 620}, plate);
   terms.panelTP = Ref<SceneObject>(plate);
   auto* p = &terms;
-  for (auto [text, bar, page] : {std::tuple{&terms.termsText, &terms.termsVerticalScrollbar, "TermsPage"},
-                                 std::tuple{&terms.privacyText, &terms.privacyVerticalScrollbar, "PrivacyPage"}}) {
+  TermsParts parts;
+  parts.plate = plate;
+  for (auto [text, bar, page, part] :
+       {std::tuple{&terms.termsText, &terms.termsVerticalScrollbar, "TermsPage", &parts.termsPage},
+        std::tuple{&terms.privacyText, &terms.privacyVerticalScrollbar, "PrivacyPage", &parts.privacyPage}}) {
     auto& pageObject = element(w, page, *plate, kCentre, {0, -20}, {900, 460});
+    *part = &pageObject;
     auto& body = element(w, "Text", pageObject, kCentre, {-20, 0}, {840, 460});
     auto& t = body.addComponent<engine::canvas::Text>();
     t.fontSize = 20;
@@ -174,11 +361,12 @@ void buildTerms(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   button(w, "PrivacyTab", *plate, {0.5f, 1}, {120, -40}, {200, 56}, kBlue, "2", [p] { p->ShowPanelNotice(); });
   button(w, "TermsLink", *plate, {0, 0}, {110, 40}, {180, 56}, kOrange, "www", [p] { p->ShowTermsConditions(); });
   button(w, "PrivacyLink", *plate, {0, 0}, {310, 40}, {180, 56}, kOrange, "www", [p] { p->ShowNoticePrivacy(); });
-  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", byName(p, "Close"));
+  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); });
   const std::string site = PlatformConfig::current().siteURL;
   terms.termsConditions = site + "/terms";
   terms.noticePrivacy = site + "/privacy";
   ui.privacyPolicyPanel = Ref<TermsAndPrivacyPanel>(&terms);
+  return parts;
 }
 
 void buildVersionUpdate(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
@@ -359,11 +547,13 @@ void buildStart(engine::World& w) {
 
   buildLogin(w, canvasObject, ui);
   buildActiveSession(w, canvasObject, ui);
-  // The registration and password recovery panels of the account feature take their places
-  // here, beside the log-in, once they are built (the UI root's registerPanel and
-  // resetPasswordPanel stay empty until then).
+  auto& reg = buildRegister(w, canvasObject, ui);
+  buildPasswordReset(w, canvasObject, ui);
   buildUserDelete(w, canvasObject, ui);
-  buildTerms(w, canvasObject, ui);
+  const TermsParts terms = buildTerms(w, canvasObject, ui);
+  reg.panelpt = Ref<SceneObject>(terms.plate);
+  reg.scrollPanelTerms = Ref<SceneObject>(terms.termsPage);
+  reg.scrollPanelPrivacy = Ref<SceneObject>(terms.privacyPage);
   buildVersionUpdate(w, canvasObject, ui);
   buildTrophies(w, canvasObject, ui);
   buildRecommendations(w, canvasObject, ui);
