@@ -8,6 +8,7 @@
 #include <string>
 
 #include "accounts/LoginPanel.h"
+#include "accounts/RegisterPanel.h"
 #include "app/AssetCatalog.h"
 #include "app/AssetLibrary.h"
 #include "app/HeadlessRunner.h"
@@ -158,6 +159,21 @@ TEST_F(AppScreenshot, SequencerWithShapesOnTheTimeline) {
   EXPECT_TRUE(near(at(700 - 40, 450), {0, 188, 212})) << "the long diamond reaches out to the left";
   EXPECT_TRUE(near(at(840, 160), {255, 255, 242})) << "the timeline band";
   EXPECT_TRUE(near(at(20, 20), {204, 237, 199})) << "the scene's background outside the timeline";
+}
+
+TEST_F(AppScreenshot, RegistrationPanelOverTheMenu) {
+  drive("wait 6\nexpect-log Scene 1 laid out\n");
+  Qerto::Framework::UI::VumAppUI::Instance()->registerPanel->Show(0);
+  drive("wait 1\n");
+  shoot("registration-panel");
+  EXPECT_TRUE(near(at(40, 360), {255, 235, 179})) << "the menu's plane beside the wide panel";
+  EXPECT_TRUE(near(at(640, 240), tinted({255, 248, 225}, 1.0f, 0.97f, 0.88f))) << "the plate between the columns";
+  const Rgb create = at(560, 80);
+  EXPECT_TRUE(create.g > create.b + 40) << "the register button at the bottom: " << create.r << "," << create.g << ","
+                                        << create.b;
+  const Rgb link = at(800, 290);
+  EXPECT_TRUE(link.r > 200 && link.b < 80) << "the orange terms link: " << link.r << "," << link.g << "," << link.b;
+  EXPECT_TRUE(near(at(740, 380), {255, 255, 255})) << "the privacy toggle's white box";
 }
 
 }  // namespace
