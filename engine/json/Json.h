@@ -56,26 +56,6 @@ Value toValue(const T& record) {
   return Value(record);
 }
 
-// None for an empty text; a ReadError for any text that is not a JSON object of the record.
-template <class T>
-std::optional<T> read(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  Value v;
-  try {
-    v = Value::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::exception& e) {
-    throw ReadError(std::string("JSON parse error: ") + e.what());
-  }
-  if (!v.is_object()) throw ReadError("JSON text is not an object");
-  try {
-    T record{};
-    v.get_to(record);
-    return record;
-  } catch (const nlohmann::json::exception& e) {
-    throw ReadError(std::string("JSON does not fit the record: ") + e.what());
-  }
-}
-
 template <class T>
 T fromValue(const Value& v) {
   if (!v.is_object()) throw ReadError("JSON value is not an object");
@@ -86,6 +66,19 @@ T fromValue(const Value& v) {
   } catch (const nlohmann::json::exception& e) {
     throw ReadError(std::string("JSON does not fit the record: ") + e.what());
   }
+}
+
+// None for an empty text; a ReadError for any text that is not a JSON object of the record.
+template <class T>
+std::optional<T> read(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  Value v;
+  try {
+    v = Value::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::exception& e) {
+    throw ReadError(std::string("JSON parse error: ") + e.what());
+  }
+  return fromValue<T>(v);
 }
 
 }  // namespace engine::json
