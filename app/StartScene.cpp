@@ -62,8 +62,8 @@ engine::canvas::Text& localized(engine::canvas::Text& t, const std::string& key)
   l.key = key;
   return t;
 }
-engine::canvas::Text& label(engine::World& w, const std::string& name, SceneObject& parent, Vec2 anchor,
-                            Vec2 position, Vec2 size, const std::string& key, int fontSize = 26) {
+engine::canvas::Text& label(engine::World& w, const std::string& name, SceneObject& parent, Vec2 anchor, Vec2 position,
+                            Vec2 size, const std::string& key, int fontSize = 26) {
   auto& box = element(w, name, parent, anchor, position, size);
   auto& t = text(w, "Text", box, "", fontSize);
   return localized(t, key);
@@ -80,8 +80,8 @@ engine::canvas::Dropdown& dropdown(engine::World& w, const std::string& name, Sc
   auto& o = element(w, name, parent, kCentre, position, size);
   image(o, {1, 1, 1, 1}, "InputBackground");
   auto& d = o.addComponent<engine::canvas::Dropdown>();
-  d.captionText = Ref<engine::canvas::Text>(
-      &text(w, "Label", o, "", 24, kInk, engine::canvas::TextAlignment::MiddleLeft));
+  d.captionText =
+      Ref<engine::canvas::Text>(&text(w, "Label", o, "", 24, kInk, engine::canvas::TextAlignment::MiddleLeft));
   return d;
 }
 
@@ -206,12 +206,11 @@ Qerto::Framework::UI::RegisterPanel& buildRegister(engine::World& w, SceneObject
   reg.privacyPolicyToggle = Ref<engine::canvas::Toggle>(&toggle);
   auto& accept = label(w, "PrivacyText", *plate, kCentre, {kRight + 45, 20}, {340, 80}, "ACCEPT_PRIVACY", 20);
   accept.raycastTarget = false;
-  auto& link = button(w, "PrivacyLink", *plate, kCentre, {kRight, -70}, {320, 64}, kOrange, "",
-                      [p] { p->ShowPrivacyPolicy(); });
+  auto& link =
+      button(w, "PrivacyLink", *plate, kCentre, {kRight, -70}, {320, 64}, kOrange, "", [p] { p->ShowPrivacyPolicy(); });
   localized(text(w, "Label", link.object(), "", 24, engine::Color{1, 1, 1, 1}), "READ_TERMS");
 
-  auto& create = button(w, "RegisterButton", *plate, {0.5f, 0}, {0, 60}, {360, 84}, kGreen, "",
-                        [p] { p->Register(); });
+  auto& create = button(w, "RegisterButton", *plate, {0.5f, 0}, {0, 60}, {360, 84}, kGreen, "", [p] { p->Register(); });
   localized(text(w, "Label", create.object(), "", 28, engine::Color{1, 1, 1, 1}), "REGISTER_BUTTON");
   reg.registerButton = Ref<engine::canvas::Button>(&create);
 

@@ -31,17 +31,27 @@ struct Run {
 class AppRunner {
  public:
   std::filesystem::path resources = VUM_APP_RESOURCES;
+  // Runs that talk to a scripted server set the site it probes and run paced, so the replies
+  // arrive in game time as a person would see them.
+  std::string siteURL = "http://127.0.0.1:1";
+  bool fast = true;
 
   Run run(const std::string& script, std::vector<std::string> extra = {}) {
     engine::StaticState::resetAll();
     auto file = temp / "script.txt";
     std::ofstream(file) << script;
-    std::vector<std::string> args{"--headless",       "--fast",
-                                  "--script",         file.string(),
-                                  "--data",           (temp / "data").string(),
-                                  "--resources",      resources.string(),
-                                  "--active-session", (temp / "active-session").string(),
-                                  "--site-url",       "http://127.0.0.1:1"};
+    std::vector<std::string> args{"--headless",
+                                  "--script",
+                                  file.string(),
+                                  "--data",
+                                  (temp / "data").string(),
+                                  "--resources",
+                                  resources.string(),
+                                  "--active-session",
+                                  (temp / "active-session").string(),
+                                  "--site-url",
+                                  siteURL};
+    if (fast) args.push_back("--fast");
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream out, err;
     Run r;
