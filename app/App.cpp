@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/AssetLibrary.h"
@@ -66,6 +68,8 @@ AppOptions AppOptions::take(std::vector<std::string>& args) {
       o.headless = true;
     else if (a == "--fast")
       o.fast = true;
+    else if (a == "--startup-time")
+      o.startupTime = true;
     else if (a == "--script")
       o.script = value();
     else if (a == "--data")
@@ -98,6 +102,7 @@ std::string usage() {
          "  --active-session FILE   the device's active-session file (default: " +
          VumAppPluginBridge::sessionFile().string() +
          ")\n"
+         "  --startup-time          print the time from the start to the first frame presented\n"
          "  --help                  this text\n"
          "\n"
          "The platform (the packaged Config/platform.json, or --config FILE, then these):\n"
@@ -113,6 +118,7 @@ std::string usage() {
 }
 
 int runApp(std::vector<std::string> args, std::ostream& out, std::ostream& err, const WindowedRun& windowed) {
+  const auto started = std::chrono::steady_clock::now();
   AppOptions options;
   try {
     options = AppOptions::take(args);
@@ -180,15 +186,27 @@ int runApp(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   engine::World world;
   engine::World::setCurrent(&world);
   scenes::registerAll(world);
+  bool firstFrameSeen = false;
+  auto firstFramePresented = [&] {
+    if (firstFrameSeen || !options.startupTime) return;
+    firstFrameSeen = true;
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+    char line[64];
+    std::snprintf(line, sizeof line, "%.1f", took.count());
+    err << "vumplay: first frame presented " << line << " ms after the start\n" << std::flush;
+  };
   int code = 0;
   try {
     if (options.headless) {
       HeadlessRunner runner(world, out, !options.fast);
+      // Headless, a frame is done with its render phase.
+      const int hook = world.addFrameHook(engine::FramePhase::Render, firstFramePresented);
       world.loadScene(scenes::kStart);
       code = runner.run(script);
+      world.removeFrameHook(hook);
     } else {
       world.loadScene(scenes::kStart);
-      code = windowed ? windowed(world, args, err) : 1;
+      code = windowed ? windowed(world, args, err, firstFramePresented) : 1;
     }
   } catch (const MissingAsset& e) {
     err << "vumplay: " << e.what() << "\n";

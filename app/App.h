@@ -23,6 +23,7 @@ namespace app {
 //   --resources DIR         another copy of the packaged resources
 //   --manifests DIR         the installed-app manifests (the emulated device's other apps)
 //   --active-session FILE   the file the device keeps the active session in
+//   --startup-time          print how long the start took, up to the first frame presented
 //   --help                  the options, then exit
 //
 // The data and manifests folders may also be set in the packaged "Config/app" file
@@ -31,6 +32,7 @@ struct AppOptions {
   bool help = false;
   bool headless = false;
   bool fast = false;
+  bool startupTime = false;
   std::optional<std::filesystem::path> script;
   std::optional<std::filesystem::path> dataFolder;
   std::optional<std::filesystem::path> resources;
@@ -43,8 +45,10 @@ struct AppOptions {
 
 std::string usage();
 
-// Runs the windowed app on the world with the arguments left over; returns the exit code.
-using WindowedRun = std::function<int(engine::World&, std::vector<std::string>& args, std::ostream& err)>;
+// Runs the windowed app on the world with the arguments left over; returns the exit code. Calls
+// firstFramePresented once the first frame is on the screen.
+using WindowedRun = std::function<int(engine::World&, std::vector<std::string>& args, std::ostream& err,
+                                      const std::function<void()>& firstFramePresented)>;
 
 // The whole app: options, configuration, assets, scenes, then the headless runner or the window.
 // Exit codes: 0 done, 1 a script step failed or the window could not run, 2 bad options,

@@ -1,3 +1,4 @@
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,10 +11,14 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   return app::runApp(std::move(args), std::cout, std::cerr,
-                     [](engine::World& world, std::vector<std::string>& rest, std::ostream& err) {
+                     [](engine::World& world, std::vector<std::string>& rest, std::ostream& err,
+                        const std::function<void()>& firstFramePresented) {
                        engine::sdl::WindowOptions options;
                        options.referenceResolution = app::layout::kReferenceResolution;
                        options.clearColor = {1.0f, 0.92f, 0.70f, 1};
+                       options.onFramePresented = [&](int frames) {
+                         if (frames == 1) firstFramePresented();
+                       };
                        if (auto problem = engine::sdl::takeWindowArguments(rest, options)) {
                          err << "vumplay: " << *problem << "\n";
                          return 2;

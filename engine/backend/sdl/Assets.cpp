@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <fstream>
+#include <vector>
 
 #include "engine/storage/Storage.h"
 
@@ -11,24 +12,34 @@ namespace engine::sdl {
 
 namespace {
 
+// The font files fontconfig knows, listed once: loading its configuration and fonts is the
+// costly part, and the regular and the bold face are looked up one after the other.
+const std::vector<std::filesystem::path>& fontconfigFiles() {
+  static const std::vector<std::filesystem::path> files = [] {
+    std::vector<std::filesystem::path> found;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return found;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file)
+        found.emplace_back(reinterpret_cast<const char*>(file));
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return found;
+  }();
+  return files;
+}
+
 std::filesystem::path fromFontconfig(const std::string& fileName) {
-  std::filesystem::path found;
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return found;
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-  FcFontSet* fonts = FcFontList(config, pattern, objects);
-  for (int i = 0; fonts && i < fonts->nfont && found.empty(); ++i) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
-    std::filesystem::path path(reinterpret_cast<const char*>(file));
-    if (path.filename() == fileName) found = path;
-  }
-  if (fonts) FcFontSetDestroy(fonts);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
-  return found;
+  for (const auto& path : fontconfigFiles())
+    if (path.filename() == fileName) return path;
+  return {};
 }
 
 std::filesystem::path fromPackageList(const std::string& fileName) {

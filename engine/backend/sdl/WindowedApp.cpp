@@ -157,14 +157,20 @@ int runWindowed(World& world, const WindowOptions& options) {
   }
   renderer->clearColor = options.clearColor;
 
+  // The sound device opens once the first frame is on the screen (probing the system's audio
+  // drivers can take a tenth of a second), still before that frame's audio phase, so no block
+  // of mixed sound is lost.
   std::shared_ptr<AudioDevice> audio;
-  if (options.sound) {
+  bool audioTried = false;
+  auto openAudio = [&] {
+    audioTried = true;
+    if (!options.sound) return;
     audio = std::make_shared<AudioDevice>();
     if (audio->open(Mixer::kOutputRate))
       Mixer::of(world).setSink(audio);
     else
       audio.reset();
-  }
+  };
   applyPreferredLocale();
   if (options.openAddresses) {
     device::Device::setSystemOpener(openAddressWithSdl);
@@ -176,6 +182,7 @@ int runWindowed(World& world, const WindowOptions& options) {
   bool done = false;
   bool screenshotTaken = false;
   bool pausedByWindow = false;
+  int presented = 0;
   InputBridge input;
   WindowCursor cursor;
   Letterbox box = Letterbox::fit(frameSize, options.windowWidth, options.windowHeight);
@@ -193,6 +200,9 @@ int runWindowed(World& world, const WindowOptions& options) {
     SDL_RenderClear(sdl.renderer);
     SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &box.destination);
     SDL_RenderPresent(sdl.renderer);
+    ++presented;
+    if (options.onFramePresented) options.onFramePresented(presented);
+    if (!audioTried && !done) openAudio();
   });
 
   RealClock clock;
