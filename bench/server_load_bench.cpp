@@ -1,17 +1,29 @@
 // Loopback load on the platform server: concurrent clients send session reports and log-ins
 // over HTTPS for a bounded time, then every session sent is looked up in the database.
 //
-//   taskset -c 0,1 build/bench/server_load_bench
+//   VUM_LOAD_SERVER_CPUS=0,1 VUM_LOAD_CLIENT_CPUS=2-5 build/bench/server_load_bench
+//
+// The server's threads (request threads, commits) run on the server CPUs and the clients' on
+// the client CPUs, so the clients' TLS work does not count against the server. Without them
+// both share whatever the process may use (taskset).
 //
 // Settings (environment): VUM_LOAD_SECONDS (20), VUM_LOAD_CLIENTS (100), VUM_LOAD_LOGIN_EVERY
-// (a log-in after this many reports, 20), VUM_LOAD_HASH_ITERATIONS (PBKDF2 cost of the
-// passwords, 100000 as the server's default), VUM_LOAD_STORAGE ("sqlite", or "postgresql" with
-// VUM_LOAD_POSTGRES holding a libpq connection text), VUM_LOAD_SQLITE_SYNC ("full" or "normal").
+// (a log-in after this many reports, 20; 0 for none), VUM_LOAD_HASH_ITERATIONS (PBKDF2 cost of
+// the passwords, 100000 as the server's default), VUM_LOAD_RATE (requests per second offered by
+// all clients together, spread evenly; 0, the default, sends each next request as soon as the
+// reply is in), VUM_LOAD_THREADS (the server's request threads; its default when unset),
+// VUM_LOAD_STORAGE ("sqlite", or "postgresql" with VUM_LOAD_POSTGRES holding a libpq connection
+// text), VUM_LOAD_SQLITE_SYNC ("full" or "normal").
+//
+// With a rate, a request's latency counts from the moment it was due, so a server that falls
+// behind shows it in the latency instead of slowing the clients down.
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +32,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "platform/VumAppTypes.h"
@@ -52,6 +67,28 @@ std::string body(const Endpoints::Request& r) {
   return text;
 }
 
+// "0,1" or "2-5,8" as a CPU set; empty when the variable is unset.
+std::optional<cpu_set_t> cpuSetting(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return std::nullopt;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::stringstream in(v);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    auto dash = part.find('-');
+    int first = std::atoi(part.substr(0, dash).c_str());
+    int last = dash == std::string::npos ? first : std::atoi(part.substr(dash + 1).c_str());
+    for (int cpu = first; cpu <= last; ++cpu) CPU_SET(cpu, &set);
+  }
+  return set;
+}
+
+// Threads inherit the CPU set of the thread that starts them.
+bool runThisThreadOn(const std::optional<cpu_set_t>& set) {
+  return !set || ::sched_setaffinity(0, sizeof *set, &*set) == 0;
+}
+
 double percentile(std::vector<double>& values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -62,12 +99,52 @@ struct ClientResult {
   std::vector<double> reportMs, loginMs;
   long sessionsSent = 0;  // distinct sessions confirmed by the server
   long failures = 0;
+  std::string firstFailure;
+  void fail(const char* what, const httplib::Result& r) {
+    if (failures++ == 0)
+      firstFailure =
+          std::string(what) + ": " +
+          (r ? "HTTP " + std::to_string(r->status) + " " + r->body.substr(0, 120) : httplib::to_string(r.error()));
+  }
 };
+
+// CPU seconds spent so far by this process's threads whose CPU set is `set` (the server's).
+double cpuSecondsOn(const cpu_set_t& set) {
+  double total = 0;
+  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    pid_t tid = std::atoi(task.path().filename().c_str());
+    cpu_set_t mine;
+    if (::sched_getaffinity(tid, sizeof mine, &mine) != 0 || !CPU_EQUAL(&mine, &set)) continue;
+    std::ifstream in(task.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {  // field 3 is the state; 14 and 15 the user and system ticks
+      if (i == 14) utime = std::atof(field.c_str());
+      if (i == 15) {
+        stime = std::atof(field.c_str());
+        break;
+      }
+    }
+    total += (utime + stime) / tick;
+  }
+  return total;
+}
 
 void BM_ServerLoad(benchmark::State& state) {
   ::signal(SIGPIPE, SIG_IGN);
   const int seconds = setting("VUM_LOAD_SECONDS", 20), clients = setting("VUM_LOAD_CLIENTS", 100);
-  const int loginEvery = std::max(1, setting("VUM_LOAD_LOGIN_EVERY", 20));
+  const int loginEvery = std::max(0, setting("VUM_LOAD_LOGIN_EVERY", 20));
+  const int rate = std::max(0, setting("VUM_LOAD_RATE", 0));
+  const auto serverCpus = cpuSetting("VUM_LOAD_SERVER_CPUS"), clientCpus = cpuSetting("VUM_LOAD_CLIENT_CPUS");
+  if (!runThisThreadOn(serverCpus)) {
+    state.SkipWithError("cannot run on VUM_LOAD_SERVER_CPUS");
+    return;
+  }
   std::string pattern = (std::filesystem::temp_directory_path() / "vum-load-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
     state.SkipWithError("no temporary folder");
@@ -79,7 +156,7 @@ void BM_ServerLoad(benchmark::State& state) {
   config.httpsPort = 0;
   config.probePort = 0;
   config.appToken = TOKEN;
-  config.threads = clients + 8;  // the HTTP library keeps one thread per open connection
+  if (int threads = setting("VUM_LOAD_THREADS", 0); threads > 0) config.threads = threads;
   config.hashIterations = setting("VUM_LOAD_HASH_ITERATIONS", 100000);
   if (const char* s = std::getenv("VUM_LOAD_STORAGE")) config.storage = s;
   if (const char* p = std::getenv("VUM_LOAD_POSTGRES")) config.postgresConnection = p;
@@ -92,6 +169,13 @@ void BM_ServerLoad(benchmark::State& state) {
                                        {config.hashIterations, 1000000, 60, 600});
   vum::server::PlatformHttpServer server(service, config);
   server.start();
+  std::cerr << "server: " << config.storage << ", sqlite sync " << config.sqliteSync << ", " << config.threads
+            << " request threads, PBKDF2 " << config.hashIterations << " iterations, CPUs "
+            << (std::getenv("VUM_LOAD_SERVER_CPUS") ? std::getenv("VUM_LOAD_SERVER_CPUS") : "(process)")
+            << "; clients: " << clients << ", CPUs "
+            << (std::getenv("VUM_LOAD_CLIENT_CPUS") ? std::getenv("VUM_LOAD_CLIENT_CPUS") : "(process)")
+            << ", a log-in every " << loginEvery << " reports, "
+            << (rate > 0 ? std::to_string(rate) + " requests/s offered" : std::string("closed loop")) << "\n";
 
   // One account per client, made before the clock starts.
   std::vector<std::string> ids(static_cast<std::size_t>(clients));
@@ -109,13 +193,19 @@ void BM_ServerLoad(benchmark::State& state) {
     ids[static_cast<std::size_t>(c)] = reply.player_data ? reply.player_data->id.value_or("") : "";
   }
 
+  if (!runThisThreadOn(clientCpus)) {
+    state.SkipWithError("cannot run on VUM_LOAD_CLIENT_CPUS");
+    return;
+  }
   for (auto _ : state) {
     std::vector<ClientResult> results(static_cast<std::size_t>(clients));
     std::atomic<bool> stop{false}, go{false};
     std::atomic<int> ready{0};
+    Clock::time_point began;
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
       threads.emplace_back([&, c] {
+        ::pthread_setname_np(::pthread_self(), "load-client");  // tells them from the server's in a profile
         auto& out = results[static_cast<std::size_t>(c)];
         httplib::SSLClient client("127.0.0.1", server.httpsPort());
         client.set_ca_cert_path(config.certPath().c_str());
@@ -127,15 +217,33 @@ void BM_ServerLoad(benchmark::State& state) {
         std::string loginBody = body(Endpoints::UserLogin("load" + run + "_" + std::to_string(c), "pw"));
         std::string previous;
         // Connect (TLS handshake included) before the clock starts.
-        if (!client.Get("/wsmobile/v1/catalog/question", headers)) ++out.failures;
+        if (auto r = client.Get("/wsmobile/v1/catalog/question", headers); !r) out.fail("connect", r);
         ++ready;
-        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The server closes a connection that stays idle for its keep-alive time: while the
+        // others connect, this one is kept in use.
+        for (auto last = Clock::now(); !go; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+          if (Clock::now() - last < std::chrono::milliseconds(500)) continue;
+          if (auto r = client.Get("/wsmobile/v1/catalog/question", headers); !r) out.fail("connect", r);
+          last = Clock::now();
+        }
+        // With a rate, each client sends on its own even schedule, offset from the others'.
+        const auto interval = rate > 0 ? std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(static_cast<double>(clients) / rate))
+                                       : Clock::duration::zero();
+        auto due = began + interval * c / clients;
+        auto nextStart = [&] {
+          if (rate == 0) return Clock::now();
+          auto at = due;
+          due += interval;
+          std::this_thread::sleep_until(at);
+          return at;
+        };
         for (long n = 0; !stop; ++n) {
-          if (n % loginEvery == 0) {
-            auto t0 = Clock::now();
+          if (loginEvery > 0 && n % loginEvery == 0) {
+            auto t0 = nextStart();
             auto r = client.Post("/wsmobile/v1/user/session", headers, loginBody, "application/x-www-form-urlencoded");
             out.loginMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            if (!r || r->body.find("\"s\":200") == std::string::npos) ++out.failures;
+            if (!r || r->body.find("\"s\":200") == std::string::npos) out.fail("log-in", r);
           }
           // Every tenth report repeats the one before, as a client whose reply was lost does.
           bool repeat = n % 10 == 9 && !previous.empty();
@@ -158,12 +266,13 @@ void BM_ServerLoad(benchmark::State& state) {
             text = engine::json::write(batch);
           }
           std::string form = "game_sessions=" + vum::server::FormFields::encode(text);
-          auto t0 = Clock::now();
+          auto t0 = nextStart();
+          if (stop) break;
           auto r = client.Post("/wsmobile/v1/game/reportsessions", headers, form, "application/x-www-form-urlencoded");
           out.reportMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
           auto result = r ? engine::json::read<Types::ReportSessionsResultData>(r->body) : std::nullopt;
           if (!result || result->s != 1000 || result->processed != 3) {
-            ++out.failures;
+            out.fail("report", r);
             continue;
           }
           if (!repeat) out.sessionsSent += 3;
@@ -172,7 +281,8 @@ void BM_ServerLoad(benchmark::State& state) {
       });
     }
     while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    auto began = Clock::now();
+    const double serverCpuBefore = serverCpus ? cpuSecondsOn(*serverCpus) : 0;
+    began = Clock::now();
     go = true;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     stop = true;
@@ -185,6 +295,7 @@ void BM_ServerLoad(benchmark::State& state) {
       all.loginMs.insert(all.loginMs.end(), r.loginMs.begin(), r.loginMs.end());
       all.sessionsSent += r.sessionsSent;
       all.failures += r.failures;
+      if (all.firstFailure.empty()) all.firstFailure = r.firstFailure;
     }
     long stored = 0;
     storage->transact([&](vum::server::StorageTransaction& tx) {
@@ -194,8 +305,16 @@ void BM_ServerLoad(benchmark::State& state) {
     state.counters["report_p50_ms"] = percentile(all.reportMs, 0.50);
     state.counters["report_p99_ms"] = percentile(all.reportMs, 0.99);
     state.counters["login_per_s"] = static_cast<double>(all.loginMs.size()) / elapsed;
+    state.counters["login_p50_ms"] = percentile(all.loginMs, 0.50);
     state.counters["login_p99_ms"] = percentile(all.loginMs, 0.99);
     state.counters["failures"] = static_cast<double>(all.failures);
+    if (!all.firstFailure.empty()) std::cerr << "first failure: " << all.firstFailure << "\n";
+    if (serverCpus) {
+      double busy = cpuSecondsOn(*serverCpus) - serverCpuBefore;
+      double requests = static_cast<double>(all.reportMs.size() + all.loginMs.size());
+      state.counters["server_cpus_busy"] = busy / elapsed;
+      state.counters["server_cpu_us_per_request"] = requests > 0 ? busy / requests * 1e6 : 0;
+    }
     state.counters["sessions_sent"] = static_cast<double>(all.sessionsSent);
     state.counters["sessions_stored"] = static_cast<double>(stored);
     if (stored != all.sessionsSent) state.SkipWithError("the sessions stored differ from the sessions sent");

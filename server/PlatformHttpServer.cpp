@@ -6,9 +6,13 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/VumEndpoints.h"
 #include "server/SecretHasher.h"
@@ -28,6 +32,62 @@ void logRequest(const httplib::Request& req, int status, std::chrono::steady_clo
                    "." + std::to_string(micros % 1000 / 100) + "ms");
 }
 
+// The HTTP library hands each accepted connection to one task, which serves it for as long as the
+// client keeps it open (idle ones up to the keep-alive timeout). With a fixed number of threads,
+// the connections beyond it would wait, unserved, until another client went away. These threads
+// grow with the connections, up to a bound: a thread is started whenever a connection arrives and
+// every thread is busy. Threads that are started stay (idle ones wait on a condition and cost
+// only their stacks) until the server stops.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  explicit ConnectionThreads(std::size_t most) : most_(std::max<std::size_t>(1, most)) {}
+  ~ConnectionThreads() override { shutdown(); }
+
+  void enqueue(std::function<void()> fn) override {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(fn));
+    if (idle_ >= jobs_.size() || threads_.size() >= most_) {
+      ready_.notify_one();
+      return;
+    }
+    threads_.emplace_back([this] { work(); });
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idle_;
+      ready_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
+      --idle_;
+      if (jobs_.empty()) return;  // stopping, and every connection taken has been served
+      auto fn = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      fn();
+      lock.lock();
+    }
+  }
+
+  const std::size_t most_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;  // only grows, and is joined only once the listener stops enqueuing
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
 }  // namespace
 
 PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerConfig& config)
@@ -40,7 +100,7 @@ PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerCon
   probe_ = std::make_unique<httplib::Server>();
 
   std::size_t threads = static_cast<std::size_t>(std::max(2, config_.threads));
-  api_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  api_->new_task_queue = [threads] { return new ConnectionThreads(threads); };
   api_->set_payload_max_length(config_.maxBodyBytes);
   api_->set_keep_alive_max_count(1000);
   api_->set_keep_alive_timeout(2);

@@ -22,8 +22,10 @@ struct ServerConfig {
   int maxFailedLogins = 5;
   int lockoutSeconds = 15 * 60;
   int resetWindowSeconds = 10 * 60;
-  // Request threads; the HTTP library keeps one busy per open connection (idle ones up to 2 s).
-  int threads = 64;
+  // Most request threads. The HTTP library keeps one busy per open connection (idle ones up to the
+  // 2 s keep-alive), so this bounds the connections served at once; threads start as connections
+  // need them.
+  int threads = 512;
   std::string storage = "sqlite";   // "sqlite" or "postgresql"
   std::string postgresConnection;   // libpq connection text; may hold a password, never logged
   int postgresConnections = 16;     // connections a server process keeps open; requests share them

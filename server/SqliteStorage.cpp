@@ -364,9 +364,17 @@ void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& wor
   if (mine.error) std::rethrow_exception(mine.error);
 }
 
+void SqliteStorage::step(const char* sql) {
+  sqlite3_stmt* stmt = statement(sql);
+  int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(db_));
+}
+
 void SqliteStorage::commitTogether(std::vector<Pending*>& batch) {
+  // The transaction and savepoint statements run for every request: prepared once, like the rest.
   try {
-    exec("BEGIN IMMEDIATE");
+    step("BEGIN IMMEDIATE");
   } catch (...) {
     for (auto* p : batch) p->error = std::current_exception();
     return;
@@ -374,21 +382,21 @@ void SqliteStorage::commitTogether(std::vector<Pending*>& batch) {
   SqliteTransaction tx(*this);
   for (auto* p : batch) {
     try {
-      exec("SAVEPOINT request");
+      step("SAVEPOINT request");
       try {
         (*p->work)(tx);
-        exec("RELEASE request");
+        step("RELEASE request");
       } catch (...) {
         p->error = std::current_exception();
-        exec("ROLLBACK TO request");
-        exec("RELEASE request");
+        step("ROLLBACK TO request");
+        step("RELEASE request");
       }
     } catch (...) {
       if (!p->error) p->error = std::current_exception();
     }
   }
   try {
-    exec("COMMIT");
+    step("COMMIT");
   } catch (...) {
     auto error = std::current_exception();
     char* ignored = nullptr;

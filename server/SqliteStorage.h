@@ -36,6 +36,8 @@ class SqliteStorage : public Storage {
   // Used by the transaction class.
   sqlite3_stmt* statement(const char* sql);
   void exec(const char* sql);
+  // One statement without values, from the cache of prepared ones.
+  void step(const char* sql);
   sqlite3* db() { return db_; }
 
  private:
