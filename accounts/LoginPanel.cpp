@@ -55,6 +55,7 @@ void LoginPanel::GetUserSessionHandler(std::optional<UserLoginData> userSessionD
     invoke("Close", VumAppUI::ALERT_PANEL_READING_DELAY);
   } else if (userSessionData->s == static_cast<int>(VumApp::EUserSessionResult::Ok)) {
     if (alert) alert->SetMessage(PanelFlow::Localized(userSessionData->m, SHEET), EAlertType::Success, true);
+    if (VumApp::isDebugOn()) engine::Log::info("Successful login");
     initialize = true;
     internetAvailable = true;
     invoke("Hide", VumAppUI::ALERT_PANEL_READING_DELAY);

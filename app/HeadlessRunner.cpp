@@ -340,11 +340,22 @@ void HeadlessRunner::step(const ScriptStep& s, bool& quit) {
   }
 }
 
+std::string HeadlessRunner::echoOf(const ScriptStep& s) const {
+  // What is typed into a password field is not printed.
+  if (s.command != "type") return s.rest;
+  auto* o = world_.findIncludingInactive(s.words[0]);
+  auto* field = o ? o->getComponent<engine::canvas::InputField>() : nullptr;
+  if (!field || (field->contentType != engine::canvas::InputContentType::Password &&
+                 field->contentType != engine::canvas::InputContentType::Pin))
+    return s.rest;
+  return s.words[0] + " " + std::string(afterFirstWord(s.rest).size(), '*');
+}
+
 int HeadlessRunner::run(const Script& script, bool quitAtEnd) {
   int result = 0;
   for (const auto& s : script.steps) {
     if (world_.hasQuit()) break;
-    print("script", "line " + std::to_string(s.line) + ": " + s.command + (s.rest.empty() ? "" : " " + s.rest));
+    print("script", "line " + std::to_string(s.line) + ": " + s.command + (s.rest.empty() ? "" : " " + echoOf(s)));
     bool quit = false;
     try {
       step(s, quit);

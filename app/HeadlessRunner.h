@@ -91,6 +91,8 @@ class HeadlessRunner {
   void release(engine::Vec2 at);
   void clickAt(engine::Vec2 at);
   void step(const ScriptStep& s, bool& quit);
+  // The step as printed: a password typed is shown as one star a character.
+  std::string echoOf(const ScriptStep& s) const;
 
   engine::World& world_;
   std::ostream& out_;

@@ -493,10 +493,13 @@ void VumSaveCache::ReportSessionsDelegate(std::optional<ReportSessionsResultData
     return;
   if (!carried || !_sessionsCache) return;
   SessionsCache& cache = *_sessionsCache;
+  size_t delivered = 0;
   while (!cache.sessions.empty() && cache.sessions.front().serial <= lastCarriedSerial) {
     cache.utf16Units -= cache.sessions.front().utf16Units + (cache.sessions.size() > 1 ? 1 : 0);
     cache.sessions.pop_front();
+    ++delivered;
   }
+  if (debugOn()) Log::info("Sessions report confirmed: " + std::to_string(delivered) + " sessions delivered");
   if (!cache.sessions.empty()) {
     writeSessionsFile(cache);
     return;

@@ -85,6 +85,10 @@ TEST(AccountPanels, RegistrationFromTheLogInPanelEnablesItsButtonOnceFilledAndRe
   EXPECT_TRUE(has(r.dumpAfter(28), "Button.interactable=true")) << r.dumpAfter(28);
   EXPECT_TRUE(has(r.dumpAfter(31), "LoginPanel.shown=true")) << r.dumpAfter(31);
   EXPECT_FALSE(has(r.out, "FAILED"));
+  // The runner's echo of the steps shows a password typed as stars, and an ordinary field's text.
+  EXPECT_FALSE(has(r.out, "s3cret-Pw")) << r.out;
+  EXPECT_TRUE(has(r.out, "Password *********\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "UserName ana\n")) << r.out;
 }
 
 }  // namespace
