@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TempFolder.h"
@@ -167,6 +169,8 @@ class LocalServer {
   }
 
   fs::path data() const { return folder_ / "server"; }
+  // What the server wrote on its standard error since it was started last: one line per request.
+  std::string log() const { return process_ ? process_->output() : std::string(); }
   std::vector<std::string> appOptions() const {
     std::string api = "https://localhost:" + std::to_string(httpsPort_) + "/wsmobile/v1";
     return {"--development-url", api,
@@ -231,6 +235,72 @@ class Installation {
   testing_support::TempFolder folder_;
   int runs_ = 0;
 };
+
+// Control paths of the account panels, each ending in a slash.
+inline const std::string kLogInPanel = "Platform/Canvas/LoginPanel/PanelLoginPanel/";
+inline const std::string kRegisterPanel = "Platform/Canvas/RegisterPanel/PanelRegisterPanel/";
+inline const std::string kRecoveryPanel = "Platform/Canvas/PasswordResetPanel/PanelPasswordResetPanel/";
+inline const std::string kOneQuestionPanel =
+    "Platform/Canvas/PasswordResetMethod1Panel/PanelPasswordResetMethod1Panel/";
+inline const std::string kThreeAnswersPanel =
+    "Platform/Canvas/PasswordResetMethod2Panel/PanelPasswordResetMethod2Panel/";
+inline const std::string kNewPasswordPanel =
+    "Platform/Canvas/PasswordResetNewPasswordPanel/PanelPasswordResetNewPasswordPanel/";
+
+// Script steps for the log-in panel on screen: the name and password typed, the log-in button, and
+// time for the reply and the start of play.
+inline std::string logInSteps(const std::string& user, const std::string& password) {
+  return "type " + kLogInPanel + "UserName " + user + "\n" + "type " + kLogInPanel + "Password " + password + "\n" +
+         "click " + kLogInPanel + "LoginButton\n" + "wait 7\n";
+}
+
+// The start-up up to the log-in panel (online), then logInSteps.
+inline std::string logIn(const std::string& user, const std::string& password) {
+  return "wait 7\n" + logInSteps(user, password);
+}
+
+// An account made in the registration panel, from the log-in panel on screen and back to it: the
+// question by its place in the dropdown, gender "boy", age 7, the privacy policy accepted. Each
+// text ends its edit with Return, as the warnings expect.
+inline std::string registerSteps(const std::string& user, const std::string& password, int question,
+                                 const std::string& answer) {
+  std::string s = "click " + kLogInPanel + "RegisterButton\nwait 1.2\n";
+  for (const auto& [field, text] : {std::pair<std::string, std::string>{"UserName", user},
+                                    {"Password", password},
+                                    {"ConfirmPassword", password},
+                                    {"Age", "7"},
+                                    {"Answer", answer}})
+    s += "type " + kRegisterPanel + field + " " + text + "\nkey Return\n";
+  s += "select " + kRegisterPanel + "Question " + std::to_string(question) + "\n";
+  s += "select " + kRegisterPanel + "Gender 0\n";
+  s += "toggle " + kRegisterPanel + "Privacy on\n";
+  // The reply, its alert's reading time and the log-in panel coming back.
+  s += "click " + kRegisterPanel + "RegisterButton\nwait 5\n";
+  return s;
+}
+
+// The lines the runner printed for the first "dump" of one path.
+inline std::string dumpOf(const std::string& out, const std::string& path) {
+  auto at = out.find("path=" + path + "\n");
+  if (at == std::string::npos) return "";
+  auto next = out.find("\npath=", at + 5);
+  auto step = out.find("script  line", at);
+  return out.substr(at, std::min(next, step) - at);
+}
+
+// One field of a dump ("Dropdown.options"); a dropdown's options come split at "|".
+inline std::string dumpField(const std::string& dump, const std::string& name) {
+  auto at = dump.find(name + "=");
+  if (at == std::string::npos) return "";
+  at += name.size() + 1;
+  return dump.substr(at, dump.find('\n', at) - at);
+}
+inline std::vector<std::string> optionsOf(const std::string& dump) {
+  std::vector<std::string> out;
+  std::istringstream all(dumpField(dump, "Dropdown.options"));
+  for (std::string o; std::getline(all, o, '|');) out.push_back(o);
+  return out;
+}
 
 // What the runs of this executable tried, printed at its end for the CI log.
 struct Tally {

@@ -1,27 +1,26 @@
 // The whole app against the real local platform server, each installation in a fresh data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/E2eHarness.h"
 
+using e2e::dumpOf;
 using e2e::Installation;
 using e2e::LocalServer;
+using e2e::logIn;
 
 namespace {
 
-const char* kLogInPanel = "Platform/Canvas/LoginPanel/PanelLoginPanel";
-
-std::string logIn(const std::string& user, const std::string& password) {
-  return std::string("wait 7\n") + "type " + kLogInPanel + "/UserName " + user + "\n" + "type " + kLogInPanel +
-         "/Password " + password + "\n" + "click " + kLogInPanel + "/LoginButton\n" + "wait 7\n";
-}
-
-// Sessions of a sessions cache file.
-size_t sessionsIn(const e2e::fs::path& file) {
-  auto j = nlohmann::json::parse(e2e::readAll(file));
-  return j.at("game_sessions").size();
+// The start dates of the sessions in a sessions cache file.
+std::vector<std::string> sessionStartsIn(const e2e::fs::path& file) {
+  const auto cache = nlohmann::json::parse(e2e::readAll(file));
+  std::vector<std::string> out;
+  for (const auto& s : cache.at("game_sessions")) out.push_back(s.at("date_start"));
+  return out;
 }
 
 // An account made with the server's admin command (three recovery answers).
@@ -29,7 +28,7 @@ void addAccount(LocalServer& server, const std::string& user, const std::string&
   server.admin({"add-recovery2-account", "--user", user, "--answers", "101,201,301"}, password + "\n");
 }
 
-TEST(EndToEnd, OfflineFirstStartThenOnlineLogInClaimsAndReportsTheDefaultSessions) {
+TEST(EndToEnd, OfflineFirstStartThenOnlineRegistrationAndLogInClaimsAndReportsTheDefaultSessions) {
   Installation app;
   auto offline = app.run(
       "wait 6\n"
@@ -50,17 +49,26 @@ TEST(EndToEnd, OfflineFirstStartThenOnlineLogInClaimsAndReportsTheDefaultSession
       Installation::offline());
   ASSERT_EQ(offline.code, 0) << offline.out;
   ASSERT_TRUE(e2e::fs::exists(app.file("sessionsCache_0.db"))) << offline.out;
-  const size_t offlineSessions = sessionsIn(app.file("sessionsCache_0.db"));
-  EXPECT_EQ(offlineSessions, 2u) << "one session per pause";
+  const auto offlineSessions = sessionStartsIn(app.file("sessionsCache_0.db"));
+  EXPECT_EQ(offlineSessions.size(), 2u) << "one session per pause";
 
+  // Online the account is made in the registration panel and logs in from the log-in panel.
   LocalServer server;
-  addAccount(server, "kid1", "secret12");
-  auto online = app.run(logIn("kid1", "secret12") + "quit\n", server.appOptions());
+  auto online = app.run(
+      "wait 7\n" + e2e::registerSteps("kid1", "secret12", 2, "Luna") + e2e::logInSteps("kid1", "secret12") + "quit\n",
+      server.appOptions());
   ASSERT_EQ(online.code, 0) << online.out;
-  ASSERT_TRUE(online.has("initialized in online mode") || online.has("Internet available")) << online.out;
+  EXPECT_TRUE(online.has("Internet available, initialized in online mode")) << online.out;
+  EXPECT_EQ(e2e::countOf(server.log(), "POST /wsmobile/v1/user/register 200"), 1u) << server.log();
+  EXPECT_TRUE(online.has("Player ID: 1\n")) << "the new account is the server's first player\n" << online.out;
 
   auto stored = server.sessionsOf("kid1");
-  ASSERT_GE(stored.size(), offlineSessions) << "the default player's sessions reach the server\n" << online.out;
+  for (const auto& start : offlineSessions)
+    EXPECT_EQ(
+        std::count_if(stored.begin(), stored.end(), [&](const auto& s) { return s.value("date_start", "") == start; }),
+        1)
+        << "the default player's session of " << start << " reaches the server once\n"
+        << online.out;
   for (const auto& s : stored) EXPECT_EQ(s.value("player_id", ""), "1") << "stored under the player's id: " << s;
   EXPECT_FALSE(e2e::fs::exists(app.file("sessionsCache_0.db"))) << "the claimed cache file is gone";
   EXPECT_TRUE(e2e::fs::exists(app.activeSession())) << "the log-in is kept as the active session";
@@ -69,15 +77,6 @@ TEST(EndToEnd, OfflineFirstStartThenOnlineLogInClaimsAndReportsTheDefaultSession
 }  // namespace
 
 namespace {
-
-// The lines the runner printed for the "dump" of one path.
-std::string dumpOf(const std::string& out, const std::string& path) {
-  auto at = out.find("path=" + path + "\n");
-  if (at == std::string::npos) return "";
-  auto next = out.find("\npath=", at + 5);
-  auto step = out.find("script  line", at);
-  return out.substr(at, std::min(next, step) - at);
-}
 
 TEST(EndToEnd, ActiveSessionIsOfferedAfterARestartAndConfirmedOnlineAndOffline) {
   LocalServer server;
