@@ -92,7 +92,8 @@ std::string usage() {
          "\n"
          "The app:\n"
          "  --headless              run without window or sound on the simulated clock, driven by a script\n"
-         "  --script FILE           the script of the headless run (default: the bundled demo)\n"
+         "  --script FILE           the script of the headless run (default: the bundled demo, which logs in\n"
+         "                          to the local platform server scripts/run starts)\n"
          "  --fast                  do not pace the headless run to the wall clock\n"
          "  --data DIR              the persistent data folder (default: " +
          engine::storage::DataFolder::defaultPath().string() +

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "app/HeadlessRunner.h"
 #include "tests/app/AppRun.h"
 
 using apptest::AppRunner;
@@ -143,6 +147,38 @@ TEST(PlayScenes, BackButtonAndEscapeLeadToTheMenuAndPauseEndsTheSession) {
   for (size_t at = 0; (at = r.out.find("Back to the menu", at)) != std::string::npos; ++at) ++backs;
   EXPECT_EQ(backs, 2u);
   EXPECT_TRUE(r.has("path=Menu"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string packagedScript(const std::string& name) {
+  std::ifstream in(std::filesystem::path(VUM_APP_RESOURCES) / "Scripts" / name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The bundled demos: the offline one plays through to the end without a server; the online one
+// (it needs the local platform server the run command starts) reads as a script and types the
+// account's name and password the run command takes from it.
+TEST(BundledDemo, OfflineDemoRunsThroughAndOnlineDemoReads) {
+  const std::string offline = packagedScript("demo-offline.txt");
+  ASSERT_FALSE(offline.empty());
+  AppRunner app;
+  auto r = app.run(offline);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(r.has("script  done")) << r.out;
+  EXPECT_TRUE(r.has("Composition saved")) << r.out;
+
+  const std::string online = packagedScript("demo.txt");
+  app::Script script;
+  auto error = app::HeadlessRunner::parse(online, script);
+  EXPECT_FALSE(error) << error->message;
+  for (const char* field : {"UserName ", "Password "})
+    EXPECT_NE(online.find(std::string("\ntype Platform/Canvas/LoginPanel/PanelLoginPanel/") + field), std::string::npos)
+        << field;
 }
 
 }  // namespace
