@@ -9,14 +9,18 @@ function(vum_existing_targets out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# vum_library(NAME <target> DEPS <targets...> [PRIVATE_DEPS <targets...>])
-# One static library per folder: every .cpp directly in the folder is a source; the project root
+# vum_library(NAME <target> DEPS <targets...> [PRIVATE_DEPS <targets...>] [EXCLUDE <files...>])
+# One static library per folder: every .cpp directly in the folder is a source (but the EXCLUDE
+# ones, which the folder builds into a library of their own); the project root
 # is the include root, so headers are included as "engine/core/World.h". A folder with headers
 # only gives an interface library. Dependencies that are not (yet) targets of this project or
 # imported targets are left out, so folders can grow one at a time.
 function(vum_library)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   vum_existing_targets(deps ${ARG_DEPS})
   vum_existing_targets(private_deps ${ARG_PRIVATE_DEPS})
   if(sources)

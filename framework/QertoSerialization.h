@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/json/Json.h"
+#include "engine/json/JsonFwd.h"
 
-// The one entry point for turning records (types with a VUM_RECORD field list) into JSON text and
-// back. Writing is compact with the keys in declaration order; reading ignores unknown keys and
-// keeps defaults for missing ones.
+// The one entry point for turning records (types with a VUM_RECORD field list, or declared with
+// VUM_RECORD_DECL) into JSON text and back. Writing is compact with the keys in declaration order;
+// reading ignores unknown keys and keeps defaults for missing ones.
 class QertoSerialization {
  public:
   template <class T>

@@ -1,8 +1,11 @@
 #include "localization/QertoLocalizationSettings.h"
 
 #include "engine/core/Log.h"
+#include "engine/json/Json.h"
 
 namespace Qerto::Framework::Localization {
+
+VUM_RECORD_DEF(QertoLocalizationSettings, sheetTitles, useSystemLanguagePerDefault, defaultLangCode)
 
 LanguageCode QertoLocalizationSettings::GetLanguageEnum(const std::string& langCode) {
   std::string upper = langCode;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/json/Json.h"
+#include "engine/json/JsonFwd.h"
 #include "localization/LanguageCode.h"
 
 namespace Qerto::Framework::Localization {
@@ -19,7 +19,7 @@ struct QertoLocalizationSettings {
   // The code named by the text, upper-cased; EN, with an error line, when it names none.
   static LanguageCode GetLanguageEnum(const std::string& langCode);
 
-  VUM_RECORD(QertoLocalizationSettings, sheetTitles, useSystemLanguagePerDefault, defaultLangCode)
+  VUM_RECORD_DECL(QertoLocalizationSettings)
 };
 
 }  // namespace Qerto::Framework::Localization

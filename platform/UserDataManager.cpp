@@ -2,12 +2,18 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/StaticState.h"
+#include "engine/json/Json.h"
 #include "framework/QertoSerialization.h"
 #include "platform/VumApp.h"
 
 namespace VumAppExamples {
 
 using Qerto::Framework::Managers::VumApp;
+
+using LevelProgress = UserDataManager::LevelProgress;
+using GameProgress = UserDataManager::GameProgress;
+VUM_RECORD_DEF(LevelProgress, collectedStars, bestScore, bestTime, unlocked)
+VUM_RECORD_DEF(GameProgress, levelProgressList)
 
 bool UserDataManager::initialized = false;
 

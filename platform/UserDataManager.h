@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Task.h"
-#include "engine/json/Json.h"
+#include "engine/json/JsonFwd.h"
 
 namespace VumAppExamples {
 
@@ -19,12 +19,12 @@ class UserDataManager : public engine::Component {
     int bestScore = 0;
     float bestTime = 0;
     bool unlocked = false;
-    VUM_RECORD(LevelProgress, collectedStars, bestScore, bestTime, unlocked)
+    VUM_RECORD_DECL(LevelProgress)
   };
 
   struct GameProgress {
     std::optional<std::vector<LevelProgress>> levelProgressList = std::vector<LevelProgress>{};
-    VUM_RECORD(GameProgress, levelProgressList)
+    VUM_RECORD_DECL(GameProgress)
   };
 
   GameProgress gameProgress;

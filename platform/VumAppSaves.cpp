@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/json/Json.h"
+#include "engine/json/JsonFwd.h"
 #include "platform/VumApp.h"
 #include "platform/VumComunications.h"
 #include "platform/VumSaveCache.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/json/Json.h"
+#include "engine/json/JsonFwd.h"
 
 namespace Qerto::Framework::Managers {
 
@@ -13,10 +13,10 @@ namespace Qerto::Framework::Managers {
 // replies. VumApp derives from this struct, so they are reached as VumApp::PlayerData,
 // VumApp::EUserSessionResult ...
 //
-// Every field keeps the server's member name and its position: the field lists below are the
-// JSON member order. Texts, lists and nested records may be none (written as null, left none when
-// a member is missing); numbers default to 0. Lists of records hold optional elements because the
-// server may send null inside a list.
+// Every field keeps the server's member name and its position: the field lists (VumAppTypes.cpp)
+// are the JSON member order. Texts, lists and nested records may be none (written as null, left
+// none when a member is missing); numbers default to 0. Lists of records hold optional elements
+// because the server may send null inside a list.
 struct VumAppTypes {
   template <class T>
   using RecordList = std::optional<std::vector<std::optional<T>>>;
@@ -62,24 +62,7 @@ struct VumAppTypes {
     PlayerData() = default;
     PlayerData(std::string id, std::string username) : id(std::move(id)), username(std::move(username)) {}
 
-    friend void to_json(::engine::json::Value& v, const PlayerData& r) {
-      v = ::engine::json::Value::object();
-      v["id"] = r.id;
-      v["username"] = r.username;
-      v["password"] = "";
-      v["avatar"] = r.avatar;
-      v["edad"] = r.edad;
-      v["status"] = r.status;
-    }
-    friend void from_json(const ::engine::json::Value& v, PlayerData& r) {
-      if (!v.is_object()) throw ::engine::json::ReadError("PlayerData is not an object");
-      ::engine::json::readField(v, "id", r.id);
-      ::engine::json::readField(v, "username", r.username);
-      ::engine::json::readField(v, "password", r.password);
-      ::engine::json::readField(v, "avatar", r.avatar);
-      ::engine::json::readField(v, "edad", r.edad);
-      ::engine::json::readField(v, "status", r.status);
-    }
+    VUM_RECORD_DECL(PlayerData)
   };
 
   // The reply of the game-save request and the content of the game save file.
@@ -93,7 +76,7 @@ struct VumAppTypes {
     GameData(std::optional<std::string> serializedGameData, std::optional<std::string> dateEnd)
         : s(0), m(std::string()), game_data(std::move(serializedGameData)), date_end(std::move(dateEnd)) {}
 
-    VUM_RECORD(GameData, s, m, game_data, date_end)
+    VUM_RECORD_DECL(GameData)
   };
 
   // One play session.
@@ -108,7 +91,7 @@ struct VumAppTypes {
 
     GameData ToGameData() const { return GameData(game_data, date_end); }
 
-    VUM_RECORD(GameSessionData, player_id, game_id, game_info, game_data, date_start, date_end, user_agent)
+    VUM_RECORD_DECL(GameSessionData)
   };
 
   // accounts -----------------------------------------------------------------------------------
@@ -122,7 +105,7 @@ struct VumAppTypes {
     LoggedUserData(PlayerData playerData, std::string date_lastLogin)
         : playerData(std::move(playerData)), date_lastLogin(std::move(date_lastLogin)) {}
 
-    VUM_RECORD(LoggedUserData, playerData, date_lastLogin)
+    VUM_RECORD_DECL(LoggedUserData)
   };
 
   // Reply of log-in and of account deletion (s: EUserSessionResult).
@@ -130,7 +113,7 @@ struct VumAppTypes {
     int s = 0;
     Text m;
     std::optional<PlayerData> player_data;
-    VUM_RECORD(UserLoginData, s, m, player_data)
+    VUM_RECORD_DECL(UserLoginData)
   };
 
   // Reply of registration (s: EUserRegistrationResult).
@@ -138,7 +121,7 @@ struct VumAppTypes {
     int s = 0;
     Text m;
     std::optional<PlayerData> player_data;
-    VUM_RECORD(UserRegistrationData, s, m, player_data)
+    VUM_RECORD_DECL(UserRegistrationData)
   };
 
   // catalogs -----------------------------------------------------------------------------------
@@ -149,7 +132,7 @@ struct VumAppTypes {
     Text terms;
     Text terms_en;
     Text terms_fr;
-    VUM_RECORD(TermsData, s, m, terms, terms_en, terms_fr)
+    VUM_RECORD_DECL(TermsData)
   };
 
   struct PrivacyData {
@@ -158,7 +141,7 @@ struct VumAppTypes {
     Text privacy;
     Text privacy_en;
     Text privacy_fr;
-    VUM_RECORD(PrivacyData, s, m, privacy, privacy_en, privacy_fr)
+    VUM_RECORD_DECL(PrivacyData)
   };
 
   // A security question; status "1" means it is offered.
@@ -166,7 +149,7 @@ struct VumAppTypes {
     Text id;
     Text question;
     Text status;
-    VUM_RECORD(QuestionData, id, question, status)
+    VUM_RECORD_DECL(QuestionData)
   };
 
   // An answer option of password recovery; status "1" means it is offered.
@@ -174,14 +157,14 @@ struct VumAppTypes {
     Text id;
     Text answer;
     Text status;
-    VUM_RECORD(AnswerData, id, answer, status)
+    VUM_RECORD_DECL(AnswerData)
   };
 
   struct SecurityCuestionData {
     int s = 0;
     Text m;
     RecordList<QuestionData> cat_question;
-    VUM_RECORD(SecurityCuestionData, s, m, cat_question)
+    VUM_RECORD_DECL(SecurityCuestionData)
   };
 
   // password recovery --------------------------------------------------------------------------
@@ -198,20 +181,20 @@ struct VumAppTypes {
     RecordList<AnswerData> a2;
     RecordList<AnswerData> a3;
     int tq = 0;
-    VUM_RECORD(RecoverProcessBeginData, s, m, qs, n1, n2, n3, n4, a1, a2, a3, tq)
+    VUM_RECORD_DECL(RecoverProcessBeginData)
   };
 
   struct RecoverProcessEndData {
     int s = 0;
     Text m;
     std::optional<PlayerData> player_data;
-    VUM_RECORD(RecoverProcessEndData, s, m, player_data)
+    VUM_RECORD_DECL(RecoverProcessEndData)
   };
 
   struct PasswordResetData {
     int s = 0;
     Text m;
-    VUM_RECORD(PasswordResetData, s, m)
+    VUM_RECORD_DECL(PasswordResetData)
   };
 
   // apps, recommendations, versions, trophies --------------------------------------------------
@@ -230,15 +213,14 @@ struct VumAppTypes {
     Text ios_version;
     Text android_version;
     Text windows_version;
-    VUM_RECORD(AppData, id, slug, title, brief, imagename, appstore, googleplay, windows_store, apk, icon, ios_version,
-               android_version, windows_version)
+    VUM_RECORD_DECL(AppData)
   };
 
   struct GameRecommendationsData {
     int s = 0;
     Text m;
     RecordList<AppData> list_recom;
-    VUM_RECORD(GameRecommendationsData, s, m, list_recom)
+    VUM_RECORD_DECL(GameRecommendationsData)
   };
 
   // One entry of the version reply: a store link and a version text per system.
@@ -249,14 +231,14 @@ struct VumAppTypes {
     Text android_version;
     Text windows_store;
     Text windows_version;
-    VUM_RECORD(VersionData, appstore, ios_version, googleplay, android_version, windows_store, windows_version)
+    VUM_RECORD_DECL(VersionData)
   };
 
   struct GameVersionUpdateData {
     int s = 0;
     Text m;
     RecordList<VersionData> version;
-    VUM_RECORD(GameVersionUpdateData, s, m, version)
+    VUM_RECORD_DECL(GameVersionUpdateData)
   };
 
   struct RecommendationsOnline {
@@ -266,21 +248,21 @@ struct VumAppTypes {
     Text link_descarga;
     Text mobile_icon;
     Text title;
-    VUM_RECORD(RecommendationsOnline, icon, id, imagename, link_descarga, mobile_icon, title)
+    VUM_RECORD_DECL(RecommendationsOnline)
   };
 
   struct RecommendationsOnlineData {
     int s = 0;
     Text m;
     RecordList<RecommendationsOnline> list_recom;
-    VUM_RECORD(RecommendationsOnlineData, s, m, list_recom)
+    VUM_RECORD_DECL(RecommendationsOnlineData)
   };
 
   struct TrophiesData {
     int s = 0;
     Text m;
     int trophies = 0;
-    VUM_RECORD(TrophiesData, s, m, trophies)
+    VUM_RECORD_DECL(TrophiesData)
   };
 
   // sessions report ----------------------------------------------------------------------------
@@ -289,7 +271,7 @@ struct VumAppTypes {
   // batch holds an empty list.
   struct ReportSessionsData {
     std::optional<std::vector<GameSessionData>> game_sessions = std::vector<GameSessionData>{};
-    VUM_RECORD(ReportSessionsData, game_sessions)
+    VUM_RECORD_DECL(ReportSessionsData)
   };
 
   struct ReportSessionsResultData {
@@ -298,7 +280,7 @@ struct VumAppTypes {
     int processed = 0;
     int noprocessed = 0;
     int trophies = 0;
-    VUM_RECORD(ReportSessionsResultData, s, m, processed, noprocessed, trophies)
+    VUM_RECORD_DECL(ReportSessionsResultData)
   };
 };
 

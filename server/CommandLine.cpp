@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/json/Json.h"
 #include "server/AnswerSealer.h"
 #include "server/PlatformCatalog.h"
 #include "server/PlatformHttpServer.h"

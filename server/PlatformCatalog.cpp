@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/json/Json.h"
 #include "server/TextFiles.h"
 
 namespace vum::server {

@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "engine/json/Json.h"
 #include "localization/ServerMessageKeys.h"
 #include "server/ServerLog.h"
 

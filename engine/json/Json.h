@@ -1,12 +1,13 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "engine/json/JsonFwd.h"
 
 // Records serialize through one field list each, declared inside the record:
 //
@@ -19,15 +20,12 @@
 // Writing gives compact JSON with the keys in declaration order. Reading ignores unknown keys,
 // leaves absent (or null) keys at the record's defaults, and raises engine::json::ReadError for
 // anything that is not an object of the record (wrong types included).
+//
+// A record used by many files declares its JSON functions in the header with VUM_RECORD_DECL
+// (engine/json/JsonFwd.h) and gives its field list once, in a .cpp file, with VUM_RECORD_DEF: only
+// that file compiles the JSON library and the record's conversions.
 
 namespace engine::json {
-
-using Value = nlohmann::ordered_json;
-
-class ReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -43,12 +41,6 @@ void readField(const Value& object, const char* key, T& field) {
     return;
   }
   it->get_to(field);
-}
-
-template <class T>
-std::string write(const T& record) {
-  Value v = record;
-  return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 template <class T>
@@ -68,9 +60,16 @@ T fromValue(const Value& v) {
   }
 }
 
-// None for an empty text; a ReadError for any text that is not a JSON object of the record.
+namespace detail {
+
 template <class T>
-std::optional<T> read(std::string_view text) {
+std::string writeValue(const T& record) {
+  Value v = record;
+  return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+template <class T>
+std::optional<T> readText(std::string_view text) {
   if (text.empty()) return std::nullopt;
   Value v;
   try {
@@ -80,6 +79,8 @@ std::optional<T> read(std::string_view text) {
   }
   return fromValue<T>(v);
 }
+
+}  // namespace detail
 
 }  // namespace engine::json
 
@@ -106,12 +107,35 @@ struct adl_serializer<std::optional<T>> {
 #define VUM_JSON_WRITE_FIELD(field) vum_json_value[#field] = vum_json_record.field;
 #define VUM_JSON_READ_FIELD(field) ::engine::json::readField(vum_json_value, #field, vum_json_record.field);
 
-#define VUM_RECORD(Type, ...)                                                                              \
-  friend void to_json(::engine::json::Value& vum_json_value, const Type& vum_json_record) {                \
-    vum_json_value = ::engine::json::Value::object();                                                      \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VUM_JSON_WRITE_FIELD, __VA_ARGS__))                           \
-  }                                                                                                        \
-  friend void from_json(const ::engine::json::Value& vum_json_value, Type& vum_json_record) {              \
+#define VUM_RECORD(Type, ...)                                                                                   \
+  friend void to_json(::engine::json::Value& vum_json_value, const Type& vum_json_record) {                     \
+    vum_json_value = ::engine::json::Value::object();                                                           \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VUM_JSON_WRITE_FIELD, __VA_ARGS__))                                \
+  }                                                                                                             \
+  friend void from_json(const ::engine::json::Value& vum_json_value, Type& vum_json_record) {                   \
     if (!vum_json_value.is_object()) throw ::engine::json::ReadError(std::string(#Type) + " is not an object"); \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VUM_JSON_READ_FIELD, __VA_ARGS__))                            \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VUM_JSON_READ_FIELD, __VA_ARGS__))                                 \
+  }
+
+// The definitions of a record declared with VUM_RECORD_DECL, in the namespace of the record, in one
+// .cpp file. Give the record's name as the record itself names it (a type alias for a nested
+// record), since read errors name it.
+#define VUM_RECORD_DEF(Type, ...)                                                                               \
+  void to_json(::engine::json::Value& vum_json_value, const Type& vum_json_record) {                            \
+    vum_json_value = ::engine::json::Value::object();                                                           \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VUM_JSON_WRITE_FIELD, __VA_ARGS__))                                \
+  }                                                                                                             \
+  void from_json(const ::engine::json::Value& vum_json_value, Type& vum_json_record) {                          \
+    if (!vum_json_value.is_object()) throw ::engine::json::ReadError(std::string(#Type) + " is not an object"); \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VUM_JSON_READ_FIELD, __VA_ARGS__))                                 \
+  }                                                                                                             \
+  VUM_RECORD_DEF_TEXT(Type)
+
+// The text functions alone, for a declared record whose to_json and from_json are written by hand.
+#define VUM_RECORD_DEF_TEXT(Type)                                                \
+  std::string vumJsonWrite(const Type& vum_json_record) {                        \
+    return ::engine::json::detail::writeValue(vum_json_record);                  \
+  }                                                                              \
+  std::optional<Type> vumJsonRead(std::string_view vum_json_text, const Type*) { \
+    return ::engine::json::detail::readText<Type>(vum_json_text);                \
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/json/Json.h"
 #include "framework/QertoSerialization.h"
 
 namespace {

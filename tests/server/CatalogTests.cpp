@@ -1,5 +1,6 @@
 #include <sstream>
 
+#include "engine/json/Json.h"
 #include "server/CommandLine.h"
 #include "server/TextFiles.h"
 #include "tests/server/ServerFixture.h"

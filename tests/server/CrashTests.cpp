@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/json/Json.h"
 #include "server/CommandLine.h"
 #include "server/FormFields.h"
 #include "server/TextFiles.h"

@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include "engine/json/Json.h"
 #include "server/SecretHasher.h"
 #include "server/ServerLog.h"
 #include "server/TextFiles.h"
