@@ -274,8 +274,9 @@ inline std::string registerSteps(const std::string& user, const std::string& pas
   s += "select " + kRegisterPanel + "Question " + std::to_string(question) + "\n";
   s += "select " + kRegisterPanel + "Gender 0\n";
   s += "toggle " + kRegisterPanel + "Privacy on\n";
-  // The reply, its alert's reading time and the log-in panel coming back.
-  s += "click " + kRegisterPanel + "RegisterButton\nwait 5\n";
+  // The reply (a password hash on the server, slow on a busy machine), its alert's reading time and
+  // the log-in panel coming back.
+  s += "click " + kRegisterPanel + "RegisterButton\nwait 8\n";
   return s;
 }
 

@@ -70,6 +70,7 @@ TEST(EndToEnd, OfflineFirstStartThenOnlineRegistrationAndLogInClaimsAndReportsTh
         << "the default player's session of " << start << " reaches the server once\n"
         << online.out;
   for (const auto& s : stored) EXPECT_EQ(s.value("player_id", ""), "1") << "stored under the player's id: " << s;
+  EXPECT_EQ(server.admin({"list-sessions", "--player", "0"}), "") << "nothing under the default player";
   EXPECT_FALSE(e2e::fs::exists(app.file("sessionsCache_0.db"))) << "the claimed cache file is gone";
   EXPECT_TRUE(e2e::fs::exists(app.activeSession())) << "the log-in is kept as the active session";
 }

@@ -33,9 +33,9 @@ std::string findUser(const std::string& user) {
 std::string newPasswordThenLogIn(const std::string& user, const std::string& oldPassword,
                                  const std::string& newPassword) {
   std::string s = "type " + kNewPasswordPanel + "NewPassword " + newPassword + "\n" + "type " + kNewPasswordPanel +
-                  "ConfirmNewPassword " + newPassword + "\n" + "click " + kNewPasswordPanel + "SaveButton\nwait 5\n";
+                  "ConfirmNewPassword " + newPassword + "\n" + "click " + kNewPasswordPanel + "SaveButton\nwait 7\n";
   s += "type " + kLogInPanel + "UserName " + user + "\n" + "type " + kLogInPanel + "Password " + oldPassword + "\n" +
-       "click " + kLogInPanel + "LoginButton\nwait 4\n";
+       "click " + kLogInPanel + "LoginButton\nwait 5\n";
   s += "click " + kLogInPanel + "Password\n";
   for (size_t i = 0; i < oldPassword.size(); ++i) s += "key Backspace\n";
   s +=
@@ -81,8 +81,8 @@ TEST(EndToEnd, RecoveryByTheOwnQuestionFindsTheRealAnswerAmongDecoysAndSetsANewP
   };
   const std::string error = "Platform/Canvas/AlertPanel/PanelAlert/Error";
   auto second = app.run("wait 7\n" + findUser("kid4") + "select " + kOneQuestionPanel + "Question 2\ndump " + answers +
-                            "\n" + pick((real + 1) % 4) + "wait 1\ndump " + error + "\nwait 3\n" + "click " +
-                            kRecoveryPanel + "FindButton\nwait 2\n" + pick(real) + "wait 3\n" +
+                            "\n" + pick((real + 1) % 4) + "wait 2\ndump " + error + "\nwait 3\n" + "click " +
+                            kRecoveryPanel + "FindButton\nwait 2\n" + pick(real) + "wait 4\n" +
                             newPasswordThenLogIn("kid4", "secret44", "fresh-pw4"),
                         server.appOptions());
   EXPECT_EQ(optionsOf(dumpOf(second.out, answers)), options) << "the same options in the same order on every search";
@@ -102,7 +102,7 @@ TEST(EndToEnd, RecoveryByThreeAnswersSetsANewPassword) {
   for (int k = 1; k <= 3; ++k)
     answer += "select " + kThreeAnswersPanel + "Answer" + std::to_string(k) + " " + std::to_string(k) + "\n";
   auto r = app.run("wait 7\n" + findUser("kid5") + "dump " + kThreeAnswersPanel + "Answer1" + "\n" + answer + "click " +
-                       kThreeAnswersPanel + "ContinueButton\nwait 3\n" +
+                       kThreeAnswersPanel + "ContinueButton\nwait 4\n" +
                        newPasswordThenLogIn("kid5", "secret55", "fresh-pw5"),
                    server.appOptions());
   EXPECT_EQ(optionsOf(dumpOf(r.out, kThreeAnswersPanel + "Answer1")),
