@@ -1,6 +1,11 @@
 #include "server/SqliteStorage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace vum::server {
 
@@ -302,7 +307,8 @@ class SqliteTransaction : public StorageTransaction {
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync) {
+SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync)
+    : logFile_(file.string() + "-wal"), fullSync_(fullSync) {
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -312,7 +318,9 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync) {
   // The admin command line may write while a server runs on the same file.
   sqlite3_busy_timeout(db_, 5000);
   exec("PRAGMA journal_mode = WAL");
-  exec(fullSync ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+  // SQLite itself syncs the log only before a checkpoint (and the database file after one); with
+  // full sync, this class syncs the log after each commit (see transact).
+  exec("PRAGMA synchronous = NORMAL");
   exec("PRAGMA foreign_keys = ON");
   exec(SCHEMA);
 }
@@ -342,26 +350,86 @@ sqlite3_stmt* SqliteStorage::statement(const char* sql) {
 }
 
 void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& work) {
-  Pending mine{&work, nullptr, false};
+  Pending mine{&work, nullptr};
   std::unique_lock lock(mutex_);
+  if (syncError_) std::rethrow_exception(syncError_);
   waiting_.push_back(&mine);
+  // Any waiting request thread does the next job that is due: commit what is waiting when no
+  // commit runs, sync the log when commits wait for it and no sync runs. So the sync of one
+  // group and the commit of the next overlap.
   while (!mine.done) {
-    if (committing_) {
-      committed_.wait(lock);
+    if (syncError_) {
+      // Work that came before the storage failed is not run: it could not be made durable.
+      for (auto* p : waiting_) {
+        p->error = syncError_;
+        p->done = true;
+      }
+      waiting_.clear();
+      committed_.notify_all();
+      if (mine.done) break;
+    }
+    if (!committing_ && !waiting_.empty()) {
+      committing_ = true;
+      std::vector<Pending*> batch;
+      batch.swap(waiting_);
+      lock.unlock();
+      bool wrote = commitTogether(batch);
+      lock.lock();
+      // A group that wrote nothing still waits for the commits before it, which it may have read.
+      std::uint64_t due = wrote && fullSync_ ? ++written_ : written_;
+      for (auto* p : batch) {
+        p->needsSync = due;
+        if (!p->error && due > synced_ && syncError_) p->error = syncError_;
+        if (p->error || due <= synced_)
+          p->done = true;
+        else
+          unsynced_.push_back(p);
+      }
+      committing_ = false;
+      committed_.notify_all();
       continue;
     }
-    // No commit is running: this thread commits everything that is waiting, its own work included.
-    committing_ = true;
-    std::vector<Pending*> batch;
-    batch.swap(waiting_);
-    lock.unlock();
-    commitTogether(batch);
-    lock.lock();
-    for (auto* p : batch) p->done = true;
-    committing_ = false;
-    committed_.notify_all();
+    if (!syncing_ && synced_ < written_ && !syncError_) {
+      syncing_ = true;
+      std::uint64_t covered = written_;
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        syncLog();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      // After a failed sync, the log may have lost frames that later commits build on: nothing
+      // written from here on could be promised, so this storage refuses work until restarted.
+      if (error) syncError_ = error;
+      std::erase_if(unsynced_, [&](Pending* p) {
+        if (p->needsSync > covered && !error) return false;
+        p->error = error;
+        p->done = true;
+        return true;
+      });
+      synced_ = covered;
+      syncing_ = false;
+      committed_.notify_all();
+      continue;
+    }
+    committed_.wait(lock);
   }
   if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void SqliteStorage::syncLog() {
+  int fd = ::open(logFile_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // No log file: SQLite has moved everything into the database file and synced it.
+    if (errno == ENOENT) return;
+    throw StorageError("cannot open " + logFile_.string() + ": " + std::strerror(errno));
+  }
+  int rc = ::fdatasync(fd);
+  int error = errno;
+  ::close(fd);
+  if (rc != 0) throw StorageError("cannot sync " + logFile_.string() + ": " + std::strerror(error));
 }
 
 void SqliteStorage::step(const char* sql) {
@@ -371,14 +439,15 @@ void SqliteStorage::step(const char* sql) {
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(db_));
 }
 
-void SqliteStorage::commitTogether(std::vector<Pending*>& batch) {
+bool SqliteStorage::commitTogether(std::vector<Pending*>& batch) {
   // The transaction and savepoint statements run for every request: prepared once, like the rest.
   try {
     step("BEGIN IMMEDIATE");
   } catch (...) {
     for (auto* p : batch) p->error = std::current_exception();
-    return;
+    return false;
   }
+  const auto changesBefore = sqlite3_total_changes64(db_);
   SqliteTransaction tx(*this);
   for (auto* p : batch) {
     try {
@@ -404,7 +473,9 @@ void SqliteStorage::commitTogether(std::vector<Pending*>& batch) {
     sqlite3_free(ignored);
     for (auto* p : batch)
       if (!p->error) p->error = error;
+    return false;
   }
+  return sqlite3_total_changes64(db_) != changesBefore;
 }
 
 }  // namespace vum::server

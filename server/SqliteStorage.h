@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -19,9 +20,15 @@ namespace vum::server {
 // SQLite in WAL mode. One connection serves every request thread. SQLite runs one writer at a
 // time anyway, and a durable commit costs a disk sync, so requests that arrive while a commit
 // is under way are committed together: each request's work runs in a savepoint of its own (all
-// or nothing for that request, whatever the others do) inside one database transaction, and
-// every request returns only after that transaction is on disk. Every statement is prepared
-// once with placeholders and bound; no value enters SQL text.
+// or nothing for that request, whatever the others do) inside one database transaction. Every
+// statement is prepared once with placeholders and bound; no value enters SQL text.
+//
+// With full sync, a request returns only once its transaction is on disk, but the disk sync does
+// not hold up the database: SQLite writes each commit to the write-ahead log without syncing it,
+// and the log file is then synced apart from the connection, while the next group of requests
+// already runs. One sync covers every commit written before it started. A commit that reached
+// the log but not the disk when the power fails is dropped whole by SQLite's recovery (the log's
+// frames are checksummed), and its requests were never answered.
 class SqliteStorage : public Storage {
  public:
   // fullSync: every commit reaches the disk before the reply (survives a power loss);
@@ -44,16 +51,26 @@ class SqliteStorage : public Storage {
   struct Pending {
     const std::function<void(StorageTransaction&)>* work;
     std::exception_ptr error;
+    std::uint64_t needsSync = 0;  // the commit (counted from 1) that must be on disk before the reply
     bool done = false;
   };
-  void commitTogether(std::vector<Pending*>& batch);
+  // Runs the batch in one transaction; true when it wrote anything.
+  bool commitTogether(std::vector<Pending*>& batch);
+  void syncLog();
 
   sqlite3* db_ = nullptr;
+  std::filesystem::path logFile_;
+  bool fullSync_;
   std::map<const char*, sqlite3_stmt*> statements_;  // used only by the committing thread
   std::mutex mutex_;
   std::condition_variable committed_;
-  std::vector<Pending*> waiting_;
+  std::vector<Pending*> waiting_;   // for the next commit
+  std::vector<Pending*> unsynced_;  // committed, waiting for the log to reach the disk
   bool committing_ = false;
+  bool syncing_ = false;
+  std::uint64_t written_ = 0;  // commits that wrote to the log
+  std::uint64_t synced_ = 0;   // of those, the ones known to be on disk
+  std::exception_ptr syncError_;
 };
 
 }  // namespace vum::server
