@@ -323,11 +323,60 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync)
   exec("PRAGMA synchronous = NORMAL");
   exec("PRAGMA foreign_keys = ON");
   exec(SCHEMA);
+
+  // Checkpoints (copying the log back into the database file, with two disk syncs) run on a
+  // connection and thread of their own, so commits do not wait for them.
+  if (sqlite3_open_v2(file.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    std::string message = checkpointDb_ ? sqlite3_errmsg(checkpointDb_) : "out of memory";
+    sqlite3_close(checkpointDb_);
+    sqlite3_close(db_);
+    throw StorageError("cannot open " + file.string() + ": " + message);
+  }
+  sqlite3_busy_timeout(checkpointDb_, 5000);
+  sqlite3_wal_hook(db_, &SqliteStorage::afterCommit, this);
+  checkpointer_ = std::thread([this] { checkpointWhenAsked(); });
 }
 
 SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopCheckpoints_ = true;
+  }
+  checkpointWanted_.notify_all();
+  checkpointer_.join();
+  sqlite3_close(checkpointDb_);
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
+}
+
+int SqliteStorage::afterCommit(void* self, sqlite3* db, const char* name, int logPages) {
+  auto& storage = *static_cast<SqliteStorage*>(self);
+  if (logPages >= LOG_PAGES_FOR_CHECKPOINT) {
+    std::lock_guard lock(storage.checkpointMutex_);
+    storage.checkpointDue_ = true;
+    storage.checkpointWanted_.notify_one();
+  }
+  // The checkpointer copies what was written before it started, so under a steady stream of
+  // commits it may never see the log's end, and only a checkpoint that reached the end lets the
+  // log start over. When the log grows that far, the committing connection, the only writer,
+  // finishes the checkpoint itself; most pages have been copied by then.
+  if (logPages >= LOG_PAGES_BEFORE_WAITING)
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
+}
+
+void SqliteStorage::checkpointWhenAsked() {
+  std::unique_lock lock(checkpointMutex_);
+  for (;;) {
+    checkpointWanted_.wait(lock, [this] { return checkpointDue_ || stopCheckpoints_; });
+    if (stopCheckpoints_) return;
+    checkpointDue_ = false;
+    lock.unlock();
+    // Failures (a busy database) leave the log as it is; the next commit asks again.
+    sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
 }
 
 void SqliteStorage::exec(const char* sql) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/Storage.h"
@@ -57,6 +58,11 @@ class SqliteStorage : public Storage {
   // Runs the batch in one transaction; true when it wrote anything.
   bool commitTogether(std::vector<Pending*>& batch);
   void syncLog();
+  static int afterCommit(void* self, sqlite3* db, const char* name, int logPages);
+  void checkpointWhenAsked();
+
+  static constexpr int LOG_PAGES_FOR_CHECKPOINT = 1000;  // SQLite's own default
+  static constexpr int LOG_PAGES_BEFORE_WAITING = 8000;
 
   sqlite3* db_ = nullptr;
   std::filesystem::path logFile_;
@@ -71,6 +77,13 @@ class SqliteStorage : public Storage {
   std::uint64_t written_ = 0;  // commits that wrote to the log
   std::uint64_t synced_ = 0;   // of those, the ones known to be on disk
   std::exception_ptr syncError_;
+
+  sqlite3* checkpointDb_ = nullptr;
+  std::thread checkpointer_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWanted_;
+  bool checkpointDue_ = false;
+  bool stopCheckpoints_ = false;
 };
 
 }  // namespace vum::server
