@@ -11,6 +11,8 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -61,8 +63,11 @@ void configurePlatform(const std::filesystem::path& folder) {
 void sceneFrame(benchmark::State& state) {
   const int scene = static_cast<int>(state.range(0));
   const bool software = state.range(1) == 1;
+  bool offscreen = false;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "no video (%s); this run draws with the offscreen driver\n", SDL_GetError());
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    offscreen = true;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       state.SkipWithError("no video driver");
       return;
@@ -120,6 +125,8 @@ void sceneFrame(benchmark::State& state) {
   IMG_Quit();
   TTF_Quit();
   SDL_Quit();
+  // The next scene tries the display again.
+  if (offscreen) unsetenv("SDL_VIDEODRIVER");
 }
 // Arguments: the scene (0 start, 1 menu, 2 sound objects, 3 sequencer); the renderer (0 the
 // driver's default, 1 SDL's software renderer).
