@@ -43,9 +43,9 @@ std::optional<std::string> takeWindowArguments(std::vector<std::string>& args, W
 // screenshot is written. Each frame: SDL events become engine input (see InputBridge), the world
 // steps by the real time since the previous frame (paced to the world's target frame rate, one
 // step at most 0.25 s), its render phase draws the frame (see Renderer) and its audio phase
-// queues the mixed block on the sound device (opened once the first frame is presented). A minimized window pauses the
-// world; restoring it resumes. On start the device's locale is taken from SDL's preferred locales when SDL reports one.
-// The run ends with World::quit().
+// queues the mixed block on the sound device (opened once the first frame is presented). A
+// minimized window pauses the world; restoring it resumes. On start the device's locale is taken
+// from SDL's preferred locales when SDL reports one. The run ends with World::quit().
 //
 // The video driver is the system's, else "offscreen", else "dummy". Returns 0 on a normal end;
 // 1 when no window could be made or the screenshot could not be written; 2 when a font or
