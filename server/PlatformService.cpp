@@ -44,11 +44,15 @@ std::optional<std::int64_t> parseId(const std::optional<std::string>& text) {
   return v;
 }
 
-// A whole number with optional blanks around it, as a person types an age.
+// A whole number as a person types an age, read as the registration panel reads it: blanks
+// (space, tab to carriage return) around it and a "+" before it are allowed.
 std::optional<int> parseTypedNumber(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t");
-  auto end = text.find_last_not_of(" \t");
+  const char* blanks = " \t\n\v\f\r";
+  auto begin = text.find_first_not_of(blanks);
+  auto end = text.find_last_not_of(blanks);
   if (begin == std::string::npos) return std::nullopt;
+  if (text[begin] == '+') ++begin;
+  if (begin > end) return std::nullopt;
   auto id = parseId(text.substr(begin, end - begin + 1));
   if (!id || *id > 1000) return std::nullopt;
   return static_cast<int>(*id);

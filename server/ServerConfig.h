@@ -17,7 +17,10 @@ struct ServerConfig {
   std::string appToken;
   std::filesystem::path certFile;  // default: data folder / "server.crt", generated when missing
   std::filesystem::path keyFile;   // default: data folder / "server.key"
-  std::size_t maxBodyBytes = 16 * 1024 * 1024;
+  // Large enough for the widest sessions report a client sends: its cache at its bound of 10 MiB
+  // (counted as two bytes per UTF-16 code unit, so 5 Mi units), each unit at most 9 bytes once
+  // form-encoded (3 UTF-8 bytes as "%XX" each).
+  std::size_t maxBodyBytes = 48 * 1024 * 1024;
   int hashIterations = 100000;
   int maxFailedLogins = 5;
   int lockoutSeconds = 15 * 60;

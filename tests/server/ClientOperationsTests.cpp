@@ -84,15 +84,7 @@ class ClientOperations : public ServerTest {
     Device::setOpenMode(engine::device::OpenMode::Record);
     Device::setPlatform(PlatformKind::Android);
 
-    PlatformConfig client;
-    client.developmentURL = "https://localhost:" + std::to_string(server_->httpsPort()) + "/wsmobile/v1";
-    client.productionURL = client.developmentURL;
-    client.siteURL = "http://127.0.0.1:" + std::to_string(server_->probePort());
-    client.appToken = TOKEN;
-    client.gameID = 7;
-    client.debug = true;
-    client.caFile = config_.certPath().string();
-    PlatformConfig::setCurrent(client);
+    useServer();
 
     auto& platform = world_->create("Platform");
     app = &platform.addComponent<VumApp>();
@@ -132,6 +124,19 @@ class ClientOperations : public ServerTest {
     engine::StaticState::resetAll();
     log_.reset();
     ServerTest::TearDown();
+  }
+
+  // The client's settings for the running server (its ports change on every restart).
+  void useServer() {
+    PlatformConfig client;
+    client.developmentURL = "https://localhost:" + std::to_string(server_->httpsPort()) + "/wsmobile/v1";
+    client.productionURL = client.developmentURL;
+    client.siteURL = "http://127.0.0.1:" + std::to_string(server_->probePort());
+    client.appToken = TOKEN;
+    client.gameID = 7;
+    client.debug = true;
+    client.caFile = config_.certPath().string();
+    PlatformConfig::setCurrent(client);
   }
 
   // The catalog's recommendations with pictures that can be fetched: served by `pictures`.
@@ -180,9 +185,10 @@ class ClientOperations : public ServerTest {
   }
   std::optional<Types::UserRegistrationData> registration(const std::string& user, const std::string& a,
                                                           const std::string& b, int question = 3,
-                                                          const std::string& answer = "Toby", bool privacy = true) {
+                                                          const std::string& answer = "Toby", bool privacy = true,
+                                                          const std::string& age = "7") {
     return ask<Types::UserRegistrationData>(
-        [&](auto cb) { app->UserRegistration(user, a, b, question, answer, 1, "7", privacy, cb); });
+        [&](auto cb) { app->UserRegistration(user, a, b, question, answer, 1, age, privacy, cb); });
   }
   std::optional<Types::RecoverProcessBeginData> recoverBegin(const std::string& user) {
     return ask<Types::RecoverProcessBeginData>([&](auto cb) { app->PasswordResetStart(user, cb); });
@@ -236,6 +242,13 @@ TEST_P(ClientOperations, AccountRepliesCarryThePanelsCodesKeysAndPlayer) {
        Keys::ERROR_NO_MATCHING_PASSWORDS, Keys::REGISTER_SHEET},
       {"privacy not accepted", [&] { return verdict(registration("bea", "a1", "a1", 3, "Toby", false)); }, 303,
        Keys::ERROR_PRIVACY_NOT_ACCEPTED, Keys::REGISTER_SHEET},
+      // Ages the registration panel takes as whole numbers without a warning.
+      {"age with a sign", [&] { return verdict(registration("cai", "a1", "a1", 3, "Toby", true, "+5")); }, 300,
+       Keys::REGISTER_OK, Keys::REGISTER_SHEET},
+      {"age between blanks", [&] { return verdict(registration("dan", "a1", "a1", 3, "Toby", true, "\t9 ")); }, 300,
+       Keys::REGISTER_OK, Keys::REGISTER_SHEET},
+      {"age that is no number", [&] { return verdict(registration("eli", "a1", "a1", 3, "Toby", true, "nine")); }, 304,
+       Keys::ERROR_CAPTURING, Keys::REGISTER_SHEET},
       {"no such question", [&] { return verdict(registration("bea", "a1", "a1", 9)); }, 304, Keys::ERROR_CAPTURING,
        Keys::REGISTER_SHEET},
       {"wrong password", [&] { return verdict(login(user, password + "x")); }, 203, Keys::ERROR_WRONG_USER_PASSWORD,
@@ -555,6 +568,58 @@ TEST_P(ClientOperations, ReportedSessionsGiveTrophiesAndTheNewestSave) {
   EXPECT_EQ(VumSaveCache::gameSaveData()->date_end, "2026-08-02 10:10:00") << "the server's save is kept";
   VumSaveCache::SaveGameData(Types::GameData("{\"level\":9}", "2026-08-05 09:00:00"));
   EXPECT_EQ(load(), "{\"level\":9}");
+}
+
+// The sessions cache holds up to its bound of text measured in UTF-16 code units, and a flush
+// sends all of it in one form. Caches of a child who played offline for a while must be taken by
+// a server with its default settings: many ordinary sessions, and a save of accented text (one
+// code unit of it takes six bytes once form-encoded).
+TEST_P(ClientOperations, SessionsCachesWithinTheirBoundAreReportedInOneRequest) {
+  config_.maxBodyBytes = vum::server::ServerConfig{}.maxBodyBytes;
+  restartServer();
+  useServer();
+  ASSERT_EQ(verdict(registration("zoe", "pw", "pw")).s, 300);
+  ASSERT_EQ(verdict(login("zoe", "pw")).s, 200);
+  const std::string id = currentPlayerId();
+  std::string accented = "{\"name\":\"";
+  for (int i = 0; i < 3'000'000; ++i) accented += "\xc3\xb1";  // "ñ"
+  accented += "\"}";
+  struct Case {
+    const char* what;
+    int sessions;
+    std::string save;
+  };
+  const Case cases[] = {{"sixty sessions of play", 60, "{\"level\":3}"}, {"a large accented save", 1, accented}};
+  std::size_t stored = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < c.sessions; ++i) {
+      Types::GameSessionData s;
+      s.player_id = id;
+      s.game_id = 7;
+      s.game_info = std::vector<std::string>{"level 3", "stars 2"};
+      s.game_data = c.save;
+      s.date_start = "2026-08-0" + std::to_string(1 + static_cast<int>(stored) / 60 % 9) +
+                     " 10:" + (i < 10 ? "0" : "") + std::to_string(i) + ":00";
+      s.date_end = "2026-08-0" + std::to_string(1 + static_cast<int>(stored) / 60 % 9) + " 11:00:00";
+      s.user_agent = "Android OS 13";
+      VumSaveCache::SaveGameSession(s);
+    }
+    ASSERT_LT(VumSaveCache::sessionsCacheSize(), VumSaveCache::CACHE_SIZE_LIMIT) << "within the bound";
+    VumSaveCache::FlushCache();
+    ASSERT_TRUE(runUntil([] {
+      return !VumSaveCache::isFlushing() &&
+             VumSaveCache::sessionsCache().game_sessions.value_or(std::vector<Types::GameSessionData>{}).empty();
+    })) << "the report was confirmed";
+    stored += static_cast<std::size_t>(c.sessions);
+    std::vector<vum::server::SessionRow> rows;
+    storage_->transact([&](vum::server::StorageTransaction& tx) { rows = tx.sessionsOf(std::stoll(id)); });
+    EXPECT_EQ(rows.size(), stored);
+  }
+  VumApp::internetAvailable = true;
+  VumSaveCache::ClearCache();
+  auto loaded = ask<std::string>([](auto cb) { VumApp::LoadGameData(cb); });
+  EXPECT_TRUE(loaded && *loaded == accented) << "the server keeps the whole save";
 }
 
 // A player without sessions: no trophies, so the platform comes up at once; no save on the server.
