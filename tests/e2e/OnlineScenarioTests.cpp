@@ -57,7 +57,7 @@ TEST(EndToEnd, OfflineFirstStartThenOnlineRegistrationAndLogInClaimsAndReportsTh
   auto online = app.run(
       "wait 7\n" + e2e::registerSteps("kid1", "secret12", 2, "Luna") + e2e::logInSteps("kid1", "secret12") + "quit\n",
       server.appOptions());
-  ASSERT_EQ(online.code, 0) << online.out;
+  ASSERT_EQ(online.code, 0) << online.out << server.log();
   EXPECT_TRUE(online.has("Internet available, initialized in online mode")) << online.out;
   EXPECT_EQ(e2e::countOf(server.log(), "POST /wsmobile/v1/user/register 200"), 1u) << server.log();
   EXPECT_TRUE(online.has("Player ID: 1\n")) << "the new account is the server's first player\n" << online.out;

@@ -46,7 +46,7 @@ std::string newPasswordThenLogIn(const std::string& user, const std::string& old
 // The run that answered: the password set once, the old one refused, the new one logging the
 // player in; on the server one reset.
 void expectNewPasswordTaken(const Run& r, LocalServer& server, const std::string& playerId) {
-  ASSERT_EQ(r.code, 0) << r.out;
+  ASSERT_EQ(r.code, 0) << r.out << server.log();
   EXPECT_EQ(e2e::countOf(server.log(), "POST /wsmobile/v1/user/reset 200"), 1u) << server.log();
   EXPECT_TRUE(r.has("Password reset sucessful")) << r.out;
   EXPECT_EQ(e2e::countOf(r.out, "Unsuccesfull login: ERROR_WRONG_USER_PASSWORD"), 1u) << "the old password is refused\n"
@@ -66,7 +66,7 @@ TEST(EndToEnd, RecoveryByTheOwnQuestionFindsTheRealAnswerAmongDecoysAndSetsANewP
   auto first = app.run("wait 7\n" + e2e::registerSteps("kid4", "secret44", 2, "Luna") + findUser("kid4") + "select " +
                            kOneQuestionPanel + "Question 2\ndump " + answers + "\nquit\n",
                        server.appOptions());
-  ASSERT_EQ(first.code, 0) << first.out;
+  ASSERT_EQ(first.code, 0) << first.out << server.log();
   const auto options = optionsOf(dumpOf(first.out, answers));
   ASSERT_EQ(options.size(), 4u) << first.out;
   ASSERT_EQ(std::count(options.begin(), options.end(), "Luna"), 1) << first.out;
