@@ -239,7 +239,8 @@ void BM_ServerLoad(benchmark::State& state) {
           return at;
         };
         for (long n = 0; !stop; ++n) {
-          if (loginEvery > 0 && n % loginEvery == 0) {
+          // Log-ins are spread over the clients, not all at the same count.
+          if (loginEvery > 0 && (n + c) % loginEvery == 0) {
             auto t0 = nextStart();
             auto r = client.Post("/wsmobile/v1/user/session", headers, loginBody, "application/x-www-form-urlencoded");
             out.loginMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
