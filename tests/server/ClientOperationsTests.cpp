@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "accounts/RegisterPanel.h"
@@ -573,8 +574,12 @@ TEST_P(ClientOperations, ReportedSessionsGiveTrophiesAndTheNewestSave) {
 // The sessions cache holds up to its bound of text measured in UTF-16 code units, and a flush
 // sends all of it in one form. Caches of a child who played offline for a while must be taken by
 // a server with its default settings: many ordinary sessions, and a save of accented text (one
-// code unit of it takes six bytes once form-encoded).
+// code unit of it takes six bytes once form-encoded). The widest report fits the default bound:
+// every unit of the cache at most 9 bytes once form-encoded (3 UTF-8 bytes as "%XX" each).
 TEST_P(ClientOperations, SessionsCachesWithinTheirBoundAreReportedInOneRequest) {
+  const std::size_t widestReport =
+      std::string_view("game_sessions=").size() + 9 * static_cast<std::size_t>(VumSaveCache::CACHE_SIZE_LIMIT / 2);
+  EXPECT_GE(vum::server::ServerConfig{}.maxBodyBytes, widestReport);
   config_.maxBodyBytes = vum::server::ServerConfig{}.maxBodyBytes;
   restartServer();
   useServer();
@@ -582,7 +587,7 @@ TEST_P(ClientOperations, SessionsCachesWithinTheirBoundAreReportedInOneRequest) 
   ASSERT_EQ(verdict(login("zoe", "pw")).s, 200);
   const std::string id = currentPlayerId();
   std::string accented = "{\"name\":\"";
-  for (int i = 0; i < 3'000'000; ++i) accented += "\xc3\xb1";  // "ñ"
+  for (int i = 0; i < 400'000; ++i) accented += "\xc3\xb1";  // "ñ"
   accented += "\"}";
   struct Case {
     const char* what;
@@ -591,17 +596,18 @@ TEST_P(ClientOperations, SessionsCachesWithinTheirBoundAreReportedInOneRequest) 
   };
   const Case cases[] = {{"sixty sessions of play", 60, "{\"level\":3}"}, {"a large accented save", 1, accented}};
   std::size_t stored = 0;
+  int day = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string date = "2026-08-0" + std::to_string(++day);
     for (int i = 0; i < c.sessions; ++i) {
       Types::GameSessionData s;
       s.player_id = id;
       s.game_id = 7;
       s.game_info = std::vector<std::string>{"level 3", "stars 2"};
       s.game_data = c.save;
-      s.date_start = "2026-08-0" + std::to_string(1 + static_cast<int>(stored) / 60 % 9) +
-                     " 10:" + (i < 10 ? "0" : "") + std::to_string(i) + ":00";
-      s.date_end = "2026-08-0" + std::to_string(1 + static_cast<int>(stored) / 60 % 9) + " 11:00:00";
+      s.date_start = date + " 10:" + (i < 10 ? "0" : "") + std::to_string(i) + ":00";
+      s.date_end = date + " 11:00:00";
       s.user_agent = "Android OS 13";
       VumSaveCache::SaveGameSession(s);
     }
