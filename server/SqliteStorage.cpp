@@ -399,23 +399,38 @@ sqlite3_stmt* SqliteStorage::statement(const char* sql) {
 }
 
 void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& work) {
-  Pending mine{&work, nullptr};
+  Pending mine;
+  mine.work = &work;
   std::unique_lock lock(mutex_);
   if (syncError_) std::rethrow_exception(syncError_);
   waiting_.push_back(&mine);
   // Any waiting request thread does the next job that is due: commit what is waiting when no
   // commit runs, sync the log when commits wait for it and no sync runs. So the sync of one
-  // group and the commit of the next overlap.
+  // group and the commit of the next overlap. A thread is woken only when its request is done
+  // or a job is left for it, not at every commit.
+  auto finish = [](Pending* p) {
+    p->done = true;
+    p->woken.notify_one();
+  };
+  // Wakes a thread for each job that is due and that this one may not get to next.
+  auto handOff = [&] {
+    if (!committing_ && !waiting_.empty() && waiting_.front() != &mine) waiting_.front()->woken.notify_one();
+    if (!syncing_ && synced_ < written_)
+      for (auto* p : unsynced_)
+        if (p != &mine) {
+          p->woken.notify_one();
+          break;
+        }
+  };
   while (!mine.done) {
     if (syncError_) {
       // Work that came before the storage failed is not run: it could not be made durable.
       for (auto* p : waiting_) {
         p->error = syncError_;
-        p->done = true;
+        finish(p);
       }
       waiting_.clear();
-      committed_.notify_all();
-      if (mine.done) break;
+      break;
     }
     if (!committing_ && !waiting_.empty()) {
       committing_ = true;
@@ -430,12 +445,12 @@ void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& wor
         p->needsSync = due;
         if (!p->error && due > synced_ && syncError_) p->error = syncError_;
         if (p->error || due <= synced_)
-          p->done = true;
+          finish(p);
         else
           unsynced_.push_back(p);
       }
       committing_ = false;
-      committed_.notify_all();
+      handOff();
       continue;
     }
     if (!syncing_ && synced_ < written_ && !syncError_) {
@@ -455,16 +470,18 @@ void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& wor
       std::erase_if(unsynced_, [&](Pending* p) {
         if (p->needsSync > covered && !error) return false;
         p->error = error;
-        p->done = true;
+        finish(p);
         return true;
       });
       synced_ = covered;
       syncing_ = false;
-      committed_.notify_all();
+      handOff();
       continue;
     }
-    committed_.wait(lock);
+    mine.woken.wait(lock);
   }
+  handOff();  // the jobs this thread leaves
+  lock.unlock();
   if (mine.error) std::rethrow_exception(mine.error);
 }
 

@@ -50,10 +50,11 @@ class SqliteStorage : public Storage {
 
  private:
   struct Pending {
-    const std::function<void(StorageTransaction&)>* work;
+    const std::function<void(StorageTransaction&)>* work = nullptr;
     std::exception_ptr error;
     std::uint64_t needsSync = 0;  // the commit (counted from 1) that must be on disk before the reply
     bool done = false;
+    std::condition_variable woken;
   };
   // Runs the batch in one transaction; true when it wrote anything.
   bool commitTogether(std::vector<Pending*>& batch);
@@ -69,7 +70,6 @@ class SqliteStorage : public Storage {
   bool fullSync_;
   std::map<const char*, sqlite3_stmt*> statements_;  // used only by the committing thread
   std::mutex mutex_;
-  std::condition_variable committed_;
   std::vector<Pending*> waiting_;   // for the next commit
   std::vector<Pending*> unsynced_;  // committed, waiting for the log to reach the disk
   bool committing_ = false;
