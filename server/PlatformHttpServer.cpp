@@ -110,7 +110,23 @@ PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerCon
 
   auto api = [this](const httplib::Request& req, httplib::Response& res) { handleApi(&req, &res); };
   api_->Get(".*", api);
-  api_->Post(".*", api);
+  // POST bodies are read here: the library's own reading answers 413 to any form body over
+  // 8 KiB, whatever the payload bound, which would refuse every sessions report beyond a few
+  // dozen sessions. The library still applies the payload bound while this reads.
+  api_->Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    std::string body;
+    const bool complete = read([&body](const char* data, std::size_t length) {
+      body.append(data, length);
+      return true;
+    });
+    if (!complete) {
+      if (res.status < 400) res.status = 400;
+      return;
+    }
+    httplib::Request withBody = req;
+    withBody.body = std::move(body);
+    handleApi(&withBody, &res);
+  });
   // A body over the bound never reaches the handlers; the library answers 413 itself.
   api_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
     if (res.status == 413) ServerLog::write(req.method + " " + req.path + " 413 body too large");
