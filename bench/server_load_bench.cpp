@@ -162,7 +162,7 @@ void BM_ServerLoad(benchmark::State& state) {
   if (const char* p = std::getenv("VUM_LOAD_POSTGRES")) config.postgresConnection = p;
   if (const char* sync = std::getenv("VUM_LOAD_SQLITE_SYNC")) config.sqliteSync = sync;
   vum::server::ServerLog::setSink([](std::string_view) {});
-  vum::server::PlatformCatalog::writeDefaults(config.catalogFolder());
+  vum::server::PlatformCatalog::writeDefaults(config.catalogFolder(), config.picturesFolder());
   auto storage = vum::server::openStorage(config);
   vum::server::PlatformService service(*storage, vum::server::PlatformCatalog::load(config.catalogFolder()),
                                        vum::server::AnswerSealer::fromKeyFile(config.answerKeyPath()),

@@ -103,7 +103,8 @@ int init(const Options& o, std::ostream& out) {
   ServerConfig config = configFor(o);
   if (config.appToken.empty()) config.appToken = SecretHasher::randomHex(20);
   config.save();
-  if (!std::filesystem::exists(config.catalogFolder())) PlatformCatalog::writeDefaults(config.catalogFolder());
+  if (!std::filesystem::exists(config.catalogFolder()))
+    PlatformCatalog::writeDefaults(config.catalogFolder(), config.picturesFolder());
   ensureCertificate(config.certPath(), config.keyPath());
   AnswerSealer::fromKeyFile(config.answerKeyPath());
   ServerConfig once = config;
@@ -212,7 +213,7 @@ const char* USAGE =
     "  serve [--https-port N] [--probe-port N] [--bind ADDR] [--cert FILE --key FILE] [--threads N]\n"
     "        [--storage sqlite|postgresql] [--postgres CONNINFO] [--sqlite-sync full|normal]\n"
     "  init [--token HEX] [--https-port N] [--probe-port N] [--storage ...] [--postgres CONNINFO]\n"
-    "  seed\n"
+    "  seed   (rewrites the default catalog and its pictures)\n"
     "  add-recovery2-account --user NAME --answers ID1,ID2,ID3   (password on standard input)\n"
     "  set-version --game N --so android|ios|windows --version V --link URL\n"
     "  list-sessions --player ID | --user NAME\n";
@@ -230,7 +231,8 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     if (command == "serve") return serve(o, err);
     if (command == "init") return init(o, out);
     if (command == "seed") {
-      PlatformCatalog::writeDefaults(configFor(o).catalogFolder());
+      ServerConfig config = configFor(o);
+      PlatformCatalog::writeDefaults(config.catalogFolder(), config.picturesFolder());
       out << "catalog written\n";
       return 0;
     }

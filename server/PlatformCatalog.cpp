@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/json/Json.h"
+#include "server/SitePictures.h"
 #include "server/TextFiles.h"
 
 namespace vum::server {
@@ -72,8 +73,9 @@ PlatformCatalog PlatformCatalog::load(const std::filesystem::path& folder) {
   return c;
 }
 
-void PlatformCatalog::writeDefaults(const std::filesystem::path& folder) {
+void PlatformCatalog::writeDefaults(const std::filesystem::path& folder, const std::filesystem::path& pictures) {
   std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(pictures);
   const char* questions[] = {"What is your mom's name?", "What is your dad's name?", "How would you name your pet?",
                              "What's the name of your school?"};
   Value qs = Value::array();
@@ -132,15 +134,19 @@ void PlatformCatalog::writeDefaults(const std::filesystem::path& folder) {
     const char* id;
     const char* title;
   } apps[] = {{"2", "Vum Colores"}, {"3", "Vum Números"}, {"4", "Vum Animales"}, {"5", "Vum Letras"}};
+  // One picture per app, for its recommendation and its icon, on the server's own site.
+  auto picture = [](const App& app) { return std::string(SITE_PLACEHOLDER) + "/images/" + app.id + ".png"; };
+  for (std::size_t i = 0; i < std::size(apps); ++i)
+    writeDefaultPicture(pictures / (std::string(apps[i].id) + ".png"), static_cast<int>(i));
   for (const char* so : {"android", "ios", "windows"}) {
     Value list = Value::array();
     for (const auto& app : apps) {
       Types::RecommendationsOnline r;
       r.id = app.id;
       r.title = app.title;
-      r.icon = std::string("https://127.0.0.1/icons/") + app.id + ".png";
+      r.icon = picture(app);
       r.mobile_icon = r.icon;
-      r.imagename = std::string("https://127.0.0.1/images/") + app.id + ".png";
+      r.imagename = picture(app);
       r.link_descarga = std::string("https://127.0.0.1/download/") + so + "/" + app.id;
       list.push_back(engine::json::toValue(r));
     }
@@ -155,12 +161,12 @@ void PlatformCatalog::writeDefaults(const std::filesystem::path& folder) {
     a.slug = std::string("app-") + app.id;
     a.title = app.title;
     a.brief = std::string("Juego educativo ") + app.title;
-    a.imagename = std::string("https://127.0.0.1/images/") + app.id + ".png";
+    a.imagename = picture(app);
     a.appstore = std::string("https://127.0.0.1/store/ios/") + app.id;
     a.googleplay = std::string("https://127.0.0.1/store/android/") + app.id;
     a.windows_store = std::string("https://127.0.0.1/store/windows/") + app.id;
     a.apk = "";
-    a.icon = std::string("https://127.0.0.1/icons/") + app.id + ".png";
+    a.icon = picture(app);
     a.ios_version = "1.0";
     a.android_version = "1.0";
     a.windows_version = "1.0";

@@ -18,6 +18,9 @@ namespace vum::server {
 //   recovery.json         {"decoys": [[text ...] per question], "three_answer_lists": [[AnswerData ...] x 3]}
 //   recommendations.json  {"android": [RecommendationsOnline ...], "ios": [...], "windows": [...]}
 //   apps.json             list of AppData
+// Picture addresses of recommendations and apps ("imagename", "icon", "mobile_icon") may begin
+// with "{site}", completed in each reply with the address of the server's own site, which serves
+// the data folder's "images" folder (see SitePictures.h).
 // A missing file leaves its catalog empty; an unreadable one stops the start with its name.
 struct PlatformCatalog {
   using Types = Qerto::Framework::Managers::VumAppTypes;
@@ -34,8 +37,9 @@ struct PlatformCatalog {
   static constexpr std::size_t RECOVERY_QUESTIONS = 4;
 
   static PlatformCatalog load(const std::filesystem::path& folder);
-  // Writes the default catalog files into the folder, replacing those that are there.
-  static void writeDefaults(const std::filesystem::path& folder);
+  // Writes the default catalog files into the folder, replacing those that are there, and the
+  // pictures they name into `pictures` (the data folder's "images").
+  static void writeDefaults(const std::filesystem::path& folder, const std::filesystem::path& pictures);
 };
 
 }  // namespace vum::server

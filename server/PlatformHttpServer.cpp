@@ -18,6 +18,8 @@
 #include "server/SecretHasher.h"
 #include "server/SelfSignedCertificate.h"
 #include "server/ServerLog.h"
+#include "server/SitePictures.h"
+#include "server/TextFiles.h"
 
 namespace vum::server {
 
@@ -135,6 +137,20 @@ PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerCon
   probe_->new_task_queue = [] { return new httplib::ThreadPool(4); };
   probe_->set_payload_max_length(4096);
   probe_->Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
+  // The catalog's pictures: files of the pictures folder by plain name, nothing else.
+  probe_->Get("/images/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    auto began = std::chrono::steady_clock::now();
+    res.status = 404;
+    if (auto picture = findSitePicture(config_.picturesFolder(), req.matches[1].str())) {
+      try {
+        res.set_content(readTextFile(picture->file), picture->contentType);
+        res.status = 200;
+      } catch (const std::exception& e) {
+        ServerLog::write(std::string("picture unreadable: ") + e.what());
+      }
+    }
+    logRequest(req, res.status, began);
+  });
 }
 
 PlatformHttpServer::~PlatformHttpServer() { stop(); }
@@ -156,7 +172,10 @@ void PlatformHttpServer::handleApi(const void* request, void* response) {
     return;
   }
   try {
-    auto reply = service_.handle(req.method == "POST", req.path.substr(apiPath.size()), FormFields::parse(req.body));
+    // The site as this client reaches the server: the host it asked for, on the site's port.
+    auto site = siteAddress(req.get_header_value("Host"), config_.bindAddress, probePort_);
+    auto reply =
+        service_.handle(req.method == "POST", req.path.substr(apiPath.size()), FormFields::parse(req.body), site);
     res.status = reply.status;
     if (!reply.body.empty()) res.set_content(reply.body, "application/json; charset=utf-8");
   } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include "engine/json/Json.h"
 #include "localization/ServerMessageKeys.h"
 #include "server/ServerLog.h"
+#include "server/SitePictures.h"
 
 namespace vum::server {
 
@@ -25,6 +26,11 @@ using EResetPasswordResult = Types::EResetPasswordResult;
 using EReportSessionsResult = Types::EReportSessionsResult;
 
 namespace {
+
+// A catalog address on the server's own site, completed for the asking client.
+void onSite(std::optional<std::string>& address, const std::string& site) {
+  if (address && !site.empty()) *address = expandSite(*address, site);
+}
 
 template <class E>
 int code(E e) {
@@ -153,14 +159,15 @@ bool PlatformService::knows(const std::string& path) const {
   return false;
 }
 
-PlatformService::Reply PlatformService::handle(bool isPost, const std::string& path, const FormFields& form) {
+PlatformService::Reply PlatformService::handle(bool isPost, const std::string& path, const FormFields& form,
+                                               const std::string& site) {
   if (!isPost) {
     if (path == "/catalog/question") return {200, json(questions())};
     if (path == "/catalog/terms") return {200, json(terms())};
     if (path == "/catalog/privacy") return {200, json(privacy())};
     const std::string prefix = "/appinfo/", suffix = "/summary";
     if (path.size() > prefix.size() + suffix.size() && path.starts_with(prefix) && path.ends_with(suffix)) {
-      auto app = appInfo(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()));
+      auto app = appInfo(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()), site);
       if (app) return {200, json(*app)};
       return {404, ""};
     }
@@ -172,7 +179,7 @@ PlatformService::Reply PlatformService::handle(bool isPost, const std::string& p
   if (path == "/user/recover/begin") return {200, json(recoverBegin(form))};
   if (path == "/user/recover/end") return {200, json(recoverEnd(form))};
   if (path == "/user/reset") return {200, json(resetPassword(form))};
-  if (path == "/game/recomendations") return {200, json(recommendations(form))};
+  if (path == "/game/recomendations") return {200, json(recommendations(form, site))};
   if (path == "/game/trophies") return {200, json(trophies(form))};
   if (path == "/game/validate_version") return {200, json(validateVersion(form))};
   if (path == "/game/loadgame") return {200, json(loadGame(form))};
@@ -497,14 +504,20 @@ Types::PrivacyData PlatformService::privacy() const {
   return reply;
 }
 
-std::optional<Types::AppData> PlatformService::appInfo(const std::string& appId) const {
+std::optional<Types::AppData> PlatformService::appInfo(const std::string& appId, const std::string& site) const {
   if (!parseId(appId)) return std::nullopt;
   for (const auto& app : catalog_.apps)
-    if (app.id == appId) return app;
+    if (app.id == appId) {
+      Types::AppData reply = app;
+      onSite(reply.imagename, site);
+      onSite(reply.icon, site);
+      return reply;
+    }
   return std::nullopt;
 }
 
-Types::RecommendationsOnlineData PlatformService::recommendations(const FormFields& form) const {
+Types::RecommendationsOnlineData PlatformService::recommendations(const FormFields& form,
+                                                                  const std::string& site) const {
   Types::RecommendationsOnlineData reply;
   auto so = form.get("so"), game = form.get("game_id");
   if (!so || so->empty() || !parseId(game)) {
@@ -518,7 +531,13 @@ Types::RecommendationsOnlineData PlatformService::recommendations(const FormFiel
   auto it = catalog_.recommendations.find(*so);
   if (it == catalog_.recommendations.end()) return reply;
   for (const auto& r : it->second)
-    if (r.id != game) list.emplace_back(r);
+    if (r.id != game) {
+      Types::RecommendationsOnline entry = r;
+      onSite(entry.imagename, site);
+      onSite(entry.icon, site);
+      onSite(entry.mobile_icon, site);
+      list.emplace_back(std::move(entry));
+    }
   return reply;
 }
 

@@ -37,7 +37,9 @@ class PlatformService {
                   Clock clock = {});
 
   // `path` is below the API path, e.g. "/user/session"; isPost tells the method (else GET).
-  Reply handle(bool isPost, const std::string& path, const FormFields& form);
+  // `site` is the address of the server's site as this client reaches it ("http://HOST:PORT"),
+  // put in place of "{site}" in the catalog's picture addresses; empty leaves them as they are.
+  Reply handle(bool isPost, const std::string& path, const FormFields& form, const std::string& site = {});
   // True for the paths of the endpoint table (the method aside).
   bool knows(const std::string& path) const;
 
@@ -50,8 +52,8 @@ class PlatformService {
   Types::SecurityCuestionData questions() const;
   Types::TermsData terms() const;
   Types::PrivacyData privacy() const;
-  std::optional<Types::AppData> appInfo(const std::string& appId) const;
-  Types::RecommendationsOnlineData recommendations(const FormFields& form) const;
+  std::optional<Types::AppData> appInfo(const std::string& appId, const std::string& site = {}) const;
+  Types::RecommendationsOnlineData recommendations(const FormFields& form, const std::string& site = {}) const;
   Types::TrophiesData trophies(const FormFields& form);
   Types::GameVersionUpdateData validateVersion(const FormFields& form);
   Types::GameData loadGame(const FormFields& form);

@@ -41,6 +41,8 @@ struct ServerConfig {
   std::filesystem::path sqlitePath() const { return dataFolder / "platform.db"; }
   std::filesystem::path answerKeyPath() const { return dataFolder / "answers.key"; }
   std::filesystem::path catalogFolder() const { return dataFolder / "catalog"; }
+  // The pictures the site serves below "/images/".
+  std::filesystem::path picturesFolder() const { return dataFolder / "images"; }
 
   // Reads the settings file of the folder; missing keys keep the defaults above. Throws
   // std::runtime_error for an unreadable file.

@@ -1,9 +1,17 @@
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#include <httplib.h>
+
 #include <sstream>
 
+#include "engine/device/ImageDecode.h"
 #include "engine/json/Json.h"
 #include "server/CommandLine.h"
+#include "server/SitePictures.h"
 #include "server/TextFiles.h"
 #include "tests/server/ServerFixture.h"
+#include "tests/support/TestPictures.h"
 
 namespace server_tests {
 
@@ -66,6 +74,106 @@ TEST_P(ServerCatalogs, RecommendationsPerSystemWithoutTheAskingGame) {
       reply<Types::RecommendationsOnlineData>({Endpoints::Method::POST, "/game/recomendations", {{"so", "ios"}}});
   EXPECT_EQ(missing.s, 701);
   EXPECT_EQ(missing.m, "ERROR_INCOMPLETE_URL");
+}
+
+// The seeded catalog's pictures come from the server's own site, at the address of the host the
+// client asked for and the site's actual port; addresses given in full are handed out as they are.
+TEST_P(ServerCatalogs, SeededPicturesAreFetchedFromTheSite) {
+  const std::string site = "http://localhost:" + std::to_string(server_->probePort());
+  httplib::Client web("localhost", server_->probePort());
+  auto fetchPicture = [&](const std::optional<std::string>& address) {
+    ASSERT_TRUE(address);
+    ASSERT_TRUE(address->starts_with(site + "/images/")) << *address;
+    auto r = web.Get(address->substr(site.size()).c_str());
+    ASSERT_TRUE(r) << *address;
+    EXPECT_EQ(r->status, 200) << *address;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/png") << *address;
+    auto picture =
+        engine::device::decodeImage(std::span(reinterpret_cast<const uint8_t*>(r->body.data()), r->body.size()));
+    ASSERT_TRUE(picture) << *address;
+    EXPECT_EQ(picture->width, vum::server::DEFAULT_PICTURE_SIZE);
+  };
+  std::size_t fetched = 0;
+  for (const char* so : {"android", "ios", "windows"}) {
+    auto list = reply<Types::RecommendationsOnlineData>(Endpoints::Recommendations(so, 99)).list_recom;
+    ASSERT_TRUE(list && list->size() == 4) << so;
+    for (const auto& r : *list) {
+      fetchPicture(r->imagename);
+      fetchPicture(r->icon);
+      fetchPicture(r->mobile_icon);
+      ++fetched;
+    }
+  }
+  EXPECT_EQ(fetched, 12u);
+  auto app = reply<Types::AppData>(Endpoints::GetAppInfo("4"));
+  fetchPicture(app.imagename);
+  fetchPicture(app.icon);
+
+  auto file = config_.catalogFolder() / "recommendations.json";
+  auto catalog = engine::json::Value::parse(vum::server::readTextFile(file));
+  catalog["ios"][0]["imagename"] = "https://pictures.example/a.png";
+  catalog["ios"][1]["imagename"] = "/images/{site}.png";
+  vum::server::writeTextFile(file, catalog.dump());
+  restartServer();
+  auto ios = *reply<Types::RecommendationsOnlineData>(Endpoints::Recommendations("ios", 99)).list_recom;
+  EXPECT_EQ(ios[0]->imagename, "https://pictures.example/a.png");
+  EXPECT_EQ(ios[1]->imagename, "/images/{site}.png");
+  EXPECT_EQ(ios[2]->imagename, "http://localhost:" + std::to_string(server_->probePort()) + "/images/4.png");
+}
+
+// The site serves pictures of its pictures folder by plain file name only.
+TEST_P(ServerCatalogs, SitePicturesOnlyByPlainFileName) {
+  auto jpeg = testing_support::jpegBytes(3, 2, {10, 20, 30, 255});
+  vum::server::writeTextFile(config_.picturesFolder() / "photo.JPG", std::string(jpeg.begin(), jpeg.end()));
+  vum::server::writeTextFile(config_.picturesFolder() / "notes.txt", "not a picture");
+  vum::server::writeTextFile(config_.picturesFolder() / ".hidden.png",
+                             vum::server::readTextFile(config_.picturesFolder() / "2.png"));
+  std::filesystem::create_directories(config_.picturesFolder() / "inner.png");
+  std::filesystem::create_directories(config_.picturesFolder() / "sub");
+  vum::server::writeTextFile(config_.picturesFolder() / "sub" / "1.png",
+                             vum::server::readTextFile(config_.picturesFolder() / "2.png"));
+  vum::server::writeTextFile(config_.dataFolder / "outside.png",
+                             vum::server::readTextFile(config_.picturesFolder() / "2.png"));
+  httplib::Client web("127.0.0.1", server_->probePort());
+
+  auto photo = web.Get("/images/photo.JPG");
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->status, 200);
+  EXPECT_EQ(photo->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_TRUE(photo->body == std::string(jpeg.begin(), jpeg.end())) << "the file's bytes";
+
+  for (const char* path :
+       {"/images/99.png", "/images/notes.txt", "/images/.hidden.png", "/images/inner.png", "/images/",
+        "/images/sub/1.png", "/images/sub%2F1.png", "/images/../outside.png", "/images/..%2Foutside.png",
+        "/images/%2E%2E%2Foutside.png", "/images/..%2Fserver.key", "/images/..%5Coutside.png", "/images/2.png%00.txt",
+        "/images/2%20.png", "/outside.png", "/images"}) {
+    auto r = web.Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 404) << path;
+    EXPECT_TRUE(r->body.empty()) << path;
+  }
+}
+
+// The site's address as a client reaches it, from the Host header of its request.
+TEST(ServerSiteAddress, HostOfTheRequestWithTheSitePort) {
+  struct Case {
+    const char* host;
+    const char* bind;
+    const char* site;
+  } cases[] = {
+      {"localhost:8443", "127.0.0.1", "http://localhost:8080"},
+      {"192.168.1.20", "0.0.0.0", "http://192.168.1.20:8080"},
+      {"[::1]:8443", "::1", "http://[::1]:8080"},
+      {"", "127.0.0.1", "http://127.0.0.1:8080"},
+      {"", "0.0.0.0", "http://127.0.0.1:8080"},
+      {"", "::1", "http://[::1]:8080"},
+      {"evil.example/x?", "127.0.0.1", "http://127.0.0.1:8080"},
+      {"user@evil.example", "127.0.0.1", "http://127.0.0.1:8080"},
+      {"localhost:84x3", "127.0.0.1", "http://127.0.0.1:8080"},
+      {"[::1", "127.0.0.1", "http://127.0.0.1:8080"},
+      {"[::1]x", "127.0.0.1", "http://127.0.0.1:8080"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vum::server::siteAddress(c.host, c.bind, 8080), c.site) << c.host;
 }
 
 TEST_P(ServerCatalogs, VersionCheckAgainstTheConfiguredLatestVersions) {

@@ -27,10 +27,8 @@
 #include "recommendations/GameRecommendationsReceived.h"
 #include "recommendations/TrophiesPanel.h"
 #include "server/PlatformCatalog.h"
-#include "server/TextFiles.h"
+#include "server/SitePictures.h"
 #include "tests/server/ServerFixture.h"
-#include "tests/support/TestPictures.h"
-#include "tests/support/server/TestServer.h"
 #include "ui/VumAppUI.h"
 
 namespace server_tests {
@@ -65,14 +63,12 @@ Verdict verdict(const std::optional<R>& r) {
 // server's certificate as the only authority, the app token of the configuration) to a real
 // server on loopback. The manager hosts the requests without running its start-up; the UI root
 // carries what the replies land in: the trophies panel, the online recommendation slots and the
-// update prompt. The recommendations' pictures come from a plain HTTP server.
+// update prompt. The recommendations' pictures come from the server's own site, as seeded.
 class ClientOperations : public ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
     if (IsSkipped()) return;
-    servePictures();
-    restartServer();
 
     engine::StaticState::resetAll();
     log_ = std::make_unique<engine::LogCapture>();
@@ -140,20 +136,6 @@ class ClientOperations : public ServerTest {
     PlatformConfig::setCurrent(client);
   }
 
-  // The catalog's recommendations with pictures that can be fetched: served by `pictures`.
-  void servePictures() {
-    auto bytes = testing_support::pngBytes(4, 4, {200, 100, 50, 255});
-    auto file = config_.catalogFolder() / "recommendations.json";
-    auto catalog = engine::json::Value::parse(vum::server::readTextFile(file));
-    for (auto& [so, list] : catalog.items())
-      for (auto& app : list) {
-        std::string path = "/images/" + app["id"].get<std::string>() + ".png";
-        pictures.reply(path, {200, std::string(bytes.begin(), bytes.end()), "image/png"});
-        app["imagename"] = pictures.origin() + path;
-      }
-    vum::server::writeTextFile(file, catalog.dump());
-  }
-
   // Frames paced to the wall clock, so the requests' 5 s frame-time watchdog means real seconds.
   bool runUntil(const std::function<bool()>& condition, double realSeconds = 20) {
     engine::World::RunLimits limits;
@@ -211,7 +193,6 @@ class ClientOperations : public ServerTest {
   std::string currentPlayerId() const { return VumApp::playerData()->id.value_or(""); }
 
   testing_support::TempFolder clientData_;
-  testing_support::TestServer pictures;
   std::unique_ptr<engine::LogCapture> log_;
   std::unique_ptr<engine::World> world_;
   VumApp* app = nullptr;
@@ -684,7 +665,8 @@ TEST_P(ClientOperations, VersionCheckAnswersPerSystem) {
 }
 
 // Online recommendations fill the slots with the other apps of this system (the running game
-// left out) and fetch their pictures; app information comes by id.
+// left out) and fetch their pictures from the server's site, as the catalog was seeded; app
+// information comes by id.
 TEST_P(ClientOperations, RecommendationsFillTheSlotsAndAppInformationComesById) {
   app->gameID = 3;
   app->GetGameRecommendationsOnline();
@@ -705,7 +687,7 @@ TEST_P(ClientOperations, RecommendationsFillTheSlotsAndAppInformationComesById) 
   for (std::size_t i = 0; i < online->game.size(); ++i) {
     EXPECT_EQ(online->game[i].name->text, titles[i]) << i;
     EXPECT_EQ(online->downloadLink[i], links[i]) << i;
-    EXPECT_EQ(online->game[i].image->texture->width, 4);
+    EXPECT_EQ(online->game[i].image->texture->width, vum::server::DEFAULT_PICTURE_SIZE);
   }
   EXPECT_FALSE(log_->contains("Error deserializing data"));
 

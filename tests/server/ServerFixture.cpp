@@ -140,7 +140,7 @@ void ServerTest::SetUp() {
   config_.hashIterations = 1000;
   config_.threads = 8;
   config_.maxBodyBytes = 1024 * 1024;
-  vum::server::PlatformCatalog::writeDefaults(config_.catalogFolder());
+  vum::server::PlatformCatalog::writeDefaults(config_.catalogFolder(), config_.picturesFolder());
   if (GetParam() == Backend::Postgres) {
     auto& cluster = PostgresCluster::instance();
     if (!cluster.available()) GTEST_SKIP() << "PostgreSQL cannot be used here: " << cluster.reason();
