@@ -79,7 +79,7 @@ struct ControlSprite {
   int height;
   Rgb color;
 };
-inline constexpr std::array<ControlSprite, 22> kControls{{
+inline constexpr std::array<ControlSprite, 23> kControls{{
     {"ModeNormal", 112, 112, {255, 202, 40}}, {"ModeOrchestra", 112, 112, {171, 71, 188}},
     {"ModeRecord", 112, 112, {239, 83, 80}},  {"ModePlayback", 112, 112, {102, 187, 106}},
     {"Back", 88, 88, {120, 144, 156}},        {"Play", 120, 120, {76, 175, 80}},
@@ -91,6 +91,7 @@ inline constexpr std::array<ControlSprite, 22> kControls{{
     {"SliderFront", 120, 16, {229, 57, 53}},  {"Playhead", 8, 560, {255, 23, 68}},
     {"Cross", 48, 48, {255, 255, 255}},       {"Target", 120, 120, {255, 255, 255}},
     {"MenuSounds", 360, 360, {255, 167, 38}}, {"MenuSequencer", 360, 360, {66, 165, 245}},
+    {"MoreApps", 88, 88, {126, 87, 194}},
 }};
 
 // Canvas pictures of the platform UI ("Sprites/<name>").

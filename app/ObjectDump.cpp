@@ -73,7 +73,11 @@ void describe(const engine::Component& c, Lines& line) {
   if (auto* g = dynamic_cast<const engine::canvas::Graphic*>(&c))
     line(p, "color",
          "(" + num(g->color.r) + ", " + num(g->color.g) + ", " + num(g->color.b) + ", " + num(g->color.a) + ")");
-  if (auto* i = dynamic_cast<const engine::canvas::Image*>(&c)) line(p, "sprite", i->sprite);
+  if (auto* i = dynamic_cast<const engine::canvas::Image*>(&c)) {
+    line(p, "sprite", i->sprite);
+    // A picture set at run time (a download, an app's icon) is drawn in place of the sprite.
+    if (i->texture) line(p, "texture", std::to_string(i->texture->width) + "x" + std::to_string(i->texture->height));
+  }
   if (auto* f = dynamic_cast<const engine::canvas::InputField*>(&c)) {
     line(p, "text", f->text());
     line(p, "displayText", f->displayText());

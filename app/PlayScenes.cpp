@@ -20,6 +20,7 @@
 #include "engine/widgets/Table.h"
 #include "engine/widgets/TextureWidget.h"
 #include "engine/widgets/WidgetEventCamera.h"
+#include "platform/VumApp.h"
 #include "scenes/sequencer/CompositionSave.h"
 #include "scenes/sequencer/ModalObject.h"
 #include "scenes/sequencer/ModalObjectManager.h"
@@ -85,6 +86,11 @@ void buildMenu(engine::World& w) {
   auto& menu = w.create("Menu");
   widgetButton(w, "SoundObjectsButton", &menu, atlas, "MenuSounds", {-280, 0, 0}, [&w] { w.loadScene(kSoundObjects); });
   widgetButton(w, "SequencerButton", &menu, atlas, "MenuSequencer", {280, 0, 0}, [&w] { w.loadScene(kSequencer); });
+  // The maker's other apps, in the platform's recommendations panel (top right, away from play).
+  widgetButton(
+      w, "MoreAppsButton", &menu, atlas, "MoreApps",
+      {kReferenceResolution.x / 2 - 56, kReferenceResolution.y / 2 - 56, 0},
+      [] { Qerto::Framework::Managers::VumApp::ShowRecommendations(); }, 50);
 }
 
 // --- the sound-object scene ------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "platform/VumSaveCache.h"
 #include "recommendations/GameRecommendationsPanel.h"
 #include "recommendations/GameRecommendationsReceived.h"
+#include "recommendations/PluginWrapper.h"
 #include "recommendations/TrophiesPanel.h"
 #include "ui/AlertDeletePanel.h"
 #include "ui/AlertPanel.h"
@@ -403,22 +404,33 @@ void buildRecommendations(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto* r = &recs;
   button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [r] { r->Close(); });
 
-  // The online slots live on an object that stays active, since their picture downloads run on it.
-  auto& slotsObject = stretch(w, "GameRecommendationsReceived", *plate, 40);
+  // The slot components live on an object of their own under the canvas that stays active while
+  // the panel is hidden: the picture downloads and the delayed refresh run on it. Their slots are
+  // drawn on the panel's plate.
+  auto& slotsObject = element(w, "GameRecommendationsReceived", canvas, kCentre, {0, 0}, {0, 0});
   auto& received = slotsObject.addComponent<Qerto::Framework::UI::GameRecommendationsReceived>();
-  for (int i = 0; i < 3; ++i) {
-    auto& slot =
-        element(w, "Game" + std::to_string(i), slotsObject, {0.5f, 0.5f}, {-270.0f + 270.0f * i, 0}, {240, 300});
-    Qerto::Framework::UI::GameRecommendationsReceived::Game g;
-    g.go = Ref<SceneObject>(&slot);
-    auto& pic = element(w, "Image", slot, {0.5f, 1}, {0, -100}, {180, 180});
-    g.image = Ref<engine::canvas::Image>(&image(pic, {1, 1, 1, 1}));
+  auto& offline = slotsObject.addComponent<PluginWrapper>();
+  auto slotBox = [&](SceneObject& parent, const std::string& name, float x) -> SceneObject& {
+    auto& slot = element(w, name, parent, {0.5f, 0.5f}, {x, 0}, {240, 300});
+    slot.setActive(false);
+    return slot;
+  };
+  auto slotName = [&](SceneObject& slot) -> engine::canvas::Text& {
     auto& nameBox = element(w, "Name", slot, {0.5f, 0}, {0, 70}, {240, 40});
     auto& name = nameBox.addComponent<engine::canvas::Text>();
     name.fontSize = 22;
     name.alignment = engine::canvas::TextAlignment::MiddleCenter;
     name.raycastTarget = false;
-    g.name = Ref<engine::canvas::Text>(&name);
+    return name;
+  };
+  auto& online = stretch(w, "OnlineSlots", *plate, 40);
+  for (int i = 0; i < 3; ++i) {
+    auto& slot = slotBox(online, "Game" + std::to_string(i), -270.0f + 270.0f * i);
+    Qerto::Framework::UI::GameRecommendationsReceived::Game g;
+    g.go = Ref<SceneObject>(&slot);
+    auto& pic = element(w, "Image", slot, {0.5f, 1}, {0, -100}, {180, 180});
+    g.image = Ref<engine::canvas::Image>(&image(pic, {1, 1, 1, 1}));
+    g.name = Ref<engine::canvas::Text>(&slotName(slot));
     auto* rec = &received;
     g.button = Ref<engine::canvas::Button>(
         &button(w, "Button", slot, {0.5f, 0}, {0, 20}, {160, 50}, kGreen, "", [rec, i] { rec->OpenLink(i); }));
@@ -427,6 +439,21 @@ void buildRecommendations(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto& only = element(w, "OnlyOne", *plate, kCentre, {0, 0}, {300, 300});
   only.setActive(false);
   received.onlyOne = Ref<SceneObject>(&only);
+
+  // The maker's apps installed on the device, shown when no online recommendations are at hand:
+  // the app's icon is the slot's button, a tap starts the app (the wrapper binds the taps).
+  auto& installed = stretch(w, "OfflineSlots", *plate, 40);
+  auto offlineSlot = [&](SceneObject& slot) {
+    PluginWrapper::Game g;
+    g.go = Ref<SceneObject>(&slot);
+    auto& icon = button(w, "Button", slot, {0.5f, 1}, {0, -100}, {180, 180}, {1, 1, 1, 1}, "", {});
+    g.button = Ref<engine::canvas::Button>(&icon);
+    g.name = Ref<engine::canvas::Text>(&slotName(slot));
+    return g;
+  };
+  for (int i = 0; i < 3; ++i)
+    offline.game.push_back(offlineSlot(slotBox(installed, "App" + std::to_string(i), -270.0f + 270.0f * i)));
+  offline.onlyOne = offlineSlot(slotBox(installed, "OnlyApp", 0));
   ui.gameRecommendationsPanel = Ref<Qerto::Framework::UI::GameRecommendationsPanel>(&recs);
   ui.gameRecommendationsReceived = Ref<Qerto::Framework::UI::GameRecommendationsReceived>(&received);
 }

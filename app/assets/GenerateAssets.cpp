@@ -262,6 +262,11 @@ Picture control(const app::assets::ControlSprite& c) {
              (std::abs(u + 0.4) < 0.15 && std::abs(v - 0.1) < 0.15) ||
              (std::abs(u - 0.3) < 0.15 && std::abs(v - 0.3) < 0.15);
     };
+  else if (n == "MoreApps")  // four little app tiles
+    symbol = [](double u, double v) {
+      auto tile = [](double a) { return std::abs(std::abs(a) - 0.25) < 0.17; };
+      return tile(u) && tile(v);
+    };
   if (symbol) p.fill(0, 0, c.width, c.height, kWhite, symbol);
   return p;
 }

@@ -182,3 +182,57 @@ TEST(BundledDemo, OfflineDemoRunsThroughAndOnlineDemoReads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offline, the menu's "more apps" button opens the recommendations panel with the maker's apps
+// installed on the device (from the emulated device's manifests), each with its name and icon;
+// other makers' apps and system apps are left out.
+TEST(PlayScenes, MoreAppsOfflineShowsTheMakersInstalledApps) {
+  AppRunner app;
+  const auto apps = app.temp / "apps";
+  std::filesystem::create_directories(apps);
+  const auto icon = (std::filesystem::path(VUM_APP_RESOURCES) / "Sprites" / "AppIcon.png").string();
+  auto manifest = [&](const std::string& file, const std::string& label, const std::string& package, bool system) {
+    std::ofstream(apps / file) << "{\"label\": \"" << label << "\", \"package\": \"" << package
+                               << "\", \"system\": " << (system ? "true" : "false") << ", \"icon\": \"" << icon
+                               << "\", \"command\": [\"true\"]}";
+  };
+  manifest("a.json", "Vum Piano", "mx.qerto.vumpiano", false);
+  manifest("b.json", "Vum Drums", "mx.qerto.vumdrums", false);
+  manifest("c.json", "Other Maker", "com.example.other", false);
+  manifest("d.json", "Vum Service", "mx.qerto.service", true);
+  const std::string slots = "Platform/Canvas/GameRecommendationsPanel/PanelGameRecommendationsPanel/OfflineSlots/";
+  auto r = app.run(std::string(kStartUp) +
+                       "click Menu/MoreAppsButton\n"  // line 3
+                       "wait 1\n"
+                       "dump Platform/Canvas/GameRecommendationsPanel\n"  // line 5
+                       "dump " +
+                       slots +
+                       "App0/Name\n"  // line 6
+                       "dump " +
+                       slots +
+                       "App1/Name\n"  // line 7
+                       "dump " +
+                       slots +
+                       "App2\n"  // line 8
+                       "dump " +
+                       slots +
+                       "App0/Button\n"  // line 9
+                       "quit\n",
+                   {"--manifests", apps.string()});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(5).find("activeSelf=true"), std::string::npos) << r.dumpAfter(5);
+  const std::string first = r.dumpAfter(6), second = r.dumpAfter(7);
+  EXPECT_NE(first.find("activeInHierarchy=true"), std::string::npos) << first;
+  const bool piano = first.find("Vum Piano") != std::string::npos, drums = first.find("Vum Drums") != std::string::npos;
+  EXPECT_TRUE(piano != drums) << first;
+  EXPECT_NE(second.find(piano ? "Vum Drums" : "Vum Piano"), std::string::npos) << second;
+  EXPECT_NE(r.dumpAfter(8).find("activeSelf=false"), std::string::npos) << "two apps, the third slot stays hidden";
+  EXPECT_EQ(r.out.find("Other Maker"), std::string::npos);
+  EXPECT_EQ(r.out.find("Vum Service"), std::string::npos);
+  EXPECT_EQ(r.out.find("no offline recommendation slots"), std::string::npos);
+  EXPECT_NE(r.dumpAfter(9).find("Image.texture=128x128"), std::string::npos) << "the app's icon" << r.dumpAfter(9);
+}
+
+}  // namespace
