@@ -220,7 +220,9 @@ class Installation {
           const Limits& limits = {}) {
     Process p = start(script, extra, fast, limits);
     Run r;
-    r.code = p.wait(100);
+    // Far beyond any script's length: on a loaded two-core machine with the sanitizers, the
+    // app's synced writes can stall for long while other tests sync theirs.
+    r.code = p.wait(180);
     r.out = p.output();
     return r;
   }
