@@ -20,6 +20,7 @@
 #include "app/AssetLibrary.h"
 #include "app/HeadlessRunner.h"
 #include "app/Scenes.h"
+#include "bench/DrawFrames.h"
 #include "engine/backend/sdl/Assets.h"
 #include "engine/backend/sdl/Renderer.h"
 #include "engine/core/Camera.h"
@@ -99,19 +100,7 @@ void sceneFrame(benchmark::State& state) {
     if (app::HeadlessRunner::parse(kSceneScripts[scene], script) || runner.run(script, false) != 0) {
       state.SkipWithError(("the scene script failed:\n" + log.str()).c_str());
     } else {
-      sdl::FontLibrary fonts;
-      sdl::Renderer renderer(sdlRenderer, fonts);
-      Uint32 pixel = 0;
-      SDL_Rect one{0, 0, 1, 1};
-      for (auto _ : state) {
-        SDL_SetRenderTarget(sdlRenderer, frame);
-        renderer.drawFrame(world);
-        SDL_SetRenderTarget(sdlRenderer, nullptr);
-        SDL_RenderCopy(sdlRenderer, frame, nullptr, nullptr);
-        SDL_RenderReadPixels(sdlRenderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
-        SDL_RenderPresent(sdlRenderer);
-        benchmark::DoNotOptimize(pixel);
-      }
+      drawFrames(state, sdlRenderer, frame, world);
     }
     if (!world.hasQuit()) world.quit();
     World::setCurrent(nullptr);

@@ -114,11 +114,11 @@ void report(benchmark::State& state, const std::vector<ChildRun>& runs) {
   state.counters["peak_MB"] = peak;
 }
 
-void startupHeadless(benchmark::State& state) {
-  const auto script = writeScript("first-frame.txt", "frames 1\nquit\n");
+// Runs the app with these arguments once per iteration, timing each run to its first frame.
+void timeFirstFrame(benchmark::State& state, const std::vector<std::string>& args) {
   std::vector<ChildRun> runs;
   for (auto _ : state) {
-    auto r = runChild({"--headless", "--fast", "--startup-time", "--script", script.string()});
+    auto r = runChild(args);
     if (r.firstFrameMs < 0 || r.status != 0) {
       state.SkipWithError(("the app did not report its first frame: " + r.err).c_str());
       return;
@@ -128,6 +128,11 @@ void startupHeadless(benchmark::State& state) {
   }
   report(state, runs);
 }
+
+void startupHeadless(benchmark::State& state) {
+  const auto script = writeScript("first-frame.txt", "frames 1\nquit\n");
+  timeFirstFrame(state, {"--headless", "--fast", "--startup-time", "--script", script.string()});
+}
 BENCHMARK(startupHeadless)->Name("startup/headless")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void startupWindow(benchmark::State& state) {
@@ -136,18 +141,8 @@ void startupWindow(benchmark::State& state) {
     return;
   }
   const auto shot = scratch() / "first.png";
-  std::vector<ChildRun> runs;
-  for (auto _ : state) {
-    // The run ends itself with a screenshot a little after the first frame.
-    auto r = runChild({"--startup-time", "--screenshot", shot.string(), "--after", "0.2"});
-    if (r.firstFrameMs < 0 || r.status != 0) {
-      state.SkipWithError(("the app did not report its first frame: " + r.err).c_str());
-      return;
-    }
-    state.SetIterationTime(r.firstFrameMs / 1000.0);
-    runs.push_back(r);
-  }
-  report(state, runs);
+  // Each run ends itself with a screenshot a little after the first frame.
+  timeFirstFrame(state, {"--startup-time", "--screenshot", shot.string(), "--after", "0.2"});
 }
 BENCHMARK(startupWindow)->Name("startup/window")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

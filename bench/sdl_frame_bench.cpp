@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/DrawFrames.h"
 #include "engine/anim/MeshHolder.h"
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/backend/sdl/Assets.h"
@@ -135,19 +136,7 @@ void renderedFrame(benchmark::State& state) {
     World::setCurrent(&world);
     Camera::setScreenSize({1280, 720});
     buildScene(world);
-    sdl::FontLibrary fonts;
-    sdl::Renderer renderer(sdlRenderer, fonts);
-    Uint32 pixel = 0;
-    SDL_Rect one{0, 0, 1, 1};
-    for (auto _ : state) {
-      SDL_SetRenderTarget(sdlRenderer, frame);
-      renderer.drawFrame(world);
-      SDL_SetRenderTarget(sdlRenderer, nullptr);
-      SDL_RenderCopy(sdlRenderer, frame, nullptr, nullptr);
-      SDL_RenderReadPixels(sdlRenderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
-      SDL_RenderPresent(sdlRenderer);
-      benchmark::DoNotOptimize(pixel);
-    }
+    drawFrames(state, sdlRenderer, frame, world);
     World::setCurrent(nullptr);
   }
   storage::Resources::useDefaultRoot();
