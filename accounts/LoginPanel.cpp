@@ -14,7 +14,7 @@ using Qerto::Framework::Managers::VumApp;
 
 namespace {
 
-constexpr const char* SHEET = "LOGIN_PANEL";
+constexpr const char* LOGIN_SHEET = "LOGIN_PANEL";
 
 }  // namespace
 
@@ -45,22 +45,22 @@ void LoginPanel::Login() {
   app->UserLogin(userNameField ? userNameField->text() : "", passwordField ? passwordField->text() : "",
                  VumApp::UserLoginDelegate(this, &LoginPanel::GetUserSessionHandler));
   if (AlertPanel* alert = PanelFlow::alert())
-    alert->Show(PanelFlow::Localized("LOGING_IN_POPUP_MESSAGE", SHEET), EAlertType::Progress, 0);
+    alert->Show(PanelFlow::Localized("LOGING_IN_POPUP_MESSAGE", LOGIN_SHEET), EAlertType::Progress, 0);
 }
 
 void LoginPanel::GetUserSessionHandler(std::optional<UserLoginData> userSessionData) {
   AlertPanel* alert = PanelFlow::alert();
   if (!userSessionData) {
-    if (alert) alert->SetMessage(PanelFlow::Localized("ERROR_NO_INTERNET", SHEET), EAlertType::Error, true);
+    if (alert) alert->SetMessage(PanelFlow::Localized("ERROR_NO_INTERNET", LOGIN_SHEET), EAlertType::Error, true);
     invoke("Close", VumAppUI::ALERT_PANEL_READING_DELAY);
   } else if (userSessionData->s == static_cast<int>(VumApp::EUserSessionResult::Ok)) {
-    if (alert) alert->SetMessage(PanelFlow::Localized(userSessionData->m, SHEET), EAlertType::Success, true);
+    if (alert) alert->SetMessage(PanelFlow::Localized(userSessionData->m, LOGIN_SHEET), EAlertType::Success, true);
     if (VumApp::isDebugOn()) engine::Log::info("Successful login");
     initialize = true;
     internetAvailable = true;
     invoke("Hide", VumAppUI::ALERT_PANEL_READING_DELAY);
   } else {
-    if (alert) alert->SetMessage(PanelFlow::Localized(userSessionData->m, SHEET), EAlertType::Error, true);
+    if (alert) alert->SetMessage(PanelFlow::Localized(userSessionData->m, LOGIN_SHEET), EAlertType::Error, true);
     if (VumApp::isDebugOn()) engine::Log::info("Unsuccesfull login: " + userSessionData->m.value_or(""));
   }
   if (alert) alert->invoke("Hide", VumAppUI::ALERT_PANEL_READING_DELAY);

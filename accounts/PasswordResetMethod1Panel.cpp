@@ -14,7 +14,7 @@ using Qerto::Framework::Managers::VumApp;
 
 namespace {
 
-constexpr const char* SHEET = "PASSWORD_RESET_PANEL";
+constexpr const char* RESET_METHOD1_SHEET = "PASSWORD_RESET_PANEL";
 
 // Writes the caption of a dropdown again in the current language.
 void Relocalize(engine::canvas::Dropdown* dropdown) {
@@ -66,7 +66,7 @@ void PasswordResetMethod1Panel::PasswordResetContinue() {
   VumApp* app = VumApp::Instance();
   if (!app) return;
   if (AlertPanel* alert = PanelFlow::alert())
-    alert->Show(PanelFlow::Localized("POPUP_MESSAGE_VERIFYING", SHEET), EAlertType::Progress, 0);
+    alert->Show(PanelFlow::Localized("POPUP_MESSAGE_VERIFYING", RESET_METHOD1_SHEET), EAlertType::Progress, 0);
   PasswordResetPanel* recovery = PasswordResetPanel::Current();
   const int chosen = method1QuestionDropdown ? method1QuestionDropdown->value() : -1;
   const int questionID =

@@ -13,7 +13,7 @@ using Qerto::Framework::Managers::VumApp;
 
 namespace {
 
-constexpr const char* SHEET = "PASSWORD_RESET_PANEL";
+constexpr const char* RESET_METHOD2_SHEET = "PASSWORD_RESET_PANEL";
 
 }  // namespace
 
@@ -50,7 +50,7 @@ void PasswordResetMethod2Panel::PasswordResetContinue() {
   VumApp* app = VumApp::Instance();
   if (!app) return;
   if (AlertPanel* alert = PanelFlow::alert())
-    alert->Show(PanelFlow::Localized("POPUP_MESSAGE_VERIFYING", SHEET), EAlertType::Progress, 0);
+    alert->Show(PanelFlow::Localized("POPUP_MESSAGE_VERIFYING", RESET_METHOD2_SHEET), EAlertType::Progress, 0);
   std::string chosen[3];
   for (size_t k = 0; k < 3 && k < method2AnswerDropdowns.size() && k < choiceIds_.size(); ++k) {
     const int index = method2AnswerDropdowns[k] ? method2AnswerDropdowns[k]->value() : -1;

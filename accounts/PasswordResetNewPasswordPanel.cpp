@@ -13,7 +13,7 @@ using Qerto::Framework::Managers::VumApp;
 
 namespace {
 
-constexpr const char* SHEET = "PASSWORD_RESET_PANEL";
+constexpr const char* RESET_NEW_PASSWORD_SHEET = "PASSWORD_RESET_PANEL";
 constexpr float CLOSING_DELAY = 1.5f;
 
 }  // namespace
@@ -36,7 +36,8 @@ void PasswordResetNewPasswordPanel::PasswordReset() {
                      confirmNewPasswordField ? confirmNewPasswordField->text() : "",
                      VumApp::PasswordResetDelegate(this, &PasswordResetNewPasswordPanel::PasswordResetHandler));
   if (AlertPanel* alert = PanelFlow::alert())
-    alert->Show(PanelFlow::Localized("POPUP_MESSAGE_SENDING_NEW_PASSWORD", SHEET), EAlertType::Progress, 0);
+    alert->Show(PanelFlow::Localized("POPUP_MESSAGE_SENDING_NEW_PASSWORD", RESET_NEW_PASSWORD_SHEET),
+                EAlertType::Progress, 0);
 }
 
 void PasswordResetNewPasswordPanel::PasswordResetHandler(std::optional<PasswordResetData> passwordResetData) {
@@ -46,12 +47,12 @@ void PasswordResetNewPasswordPanel::PasswordResetHandler(std::optional<PasswordR
   }
   if (passwordResetData->s != static_cast<int>(VumApp::EResetPasswordResult::Ok)) {
     if (VumApp::isDebugOn()) engine::Log::info("Password reset failed: " + passwordResetData->m.value_or(""));
-    startTask(ErrorTask(PanelFlow::Localized(passwordResetData->m, SHEET)));
+    startTask(ErrorTask(PanelFlow::Localized(passwordResetData->m, RESET_NEW_PASSWORD_SHEET)));
     return;
   }
   AlertPanel* alert = PanelFlow::alert();
   if (alert) {
-    alert->SetMessage(PanelFlow::Localized(passwordResetData->m, SHEET), EAlertType::Success, true);
+    alert->SetMessage(PanelFlow::Localized(passwordResetData->m, RESET_NEW_PASSWORD_SHEET), EAlertType::Success, true);
     alert->invoke("Hide", CLOSING_DELAY);
   }
   if (PasswordResetPanel* recovery = PasswordResetPanel::Current()) recovery->invoke("Hide", CLOSING_DELAY);

@@ -16,7 +16,7 @@ using Qerto::Framework::Managers::VumApp;
 
 namespace {
 
-constexpr const char* SHEET = "PASSWORD_RESET_PANEL";
+constexpr const char* RESET_SHEET = "PASSWORD_RESET_PANEL";
 constexpr int RECOVER_OK = static_cast<int>(VumApp::ERecoverProcessResult::Ok);
 constexpr int RECOVER_WITHOUT_DATA = static_cast<int>(VumApp::ERecoverProcessResult::NonExistingUser);
 
@@ -49,7 +49,7 @@ void PasswordResetPanel::FindUser() {
   app->PasswordResetStart(userName(),
                           VumApp::RecoverProcessBeginDelegate(this, &PasswordResetPanel::PasswordResetStartHandler));
   if (AlertPanel* alert = PanelFlow::alert())
-    alert->Show(PanelFlow::Localized("POPUP_MESSAGE_FIND_USER", SHEET), EAlertType::Progress, 0);
+    alert->Show(PanelFlow::Localized("POPUP_MESSAGE_FIND_USER", RESET_SHEET), EAlertType::Progress, 0);
 }
 
 void PasswordResetPanel::PasswordResetStartHandler(std::optional<RecoverProcessBeginData> recoverProcessBeginData) {
@@ -61,7 +61,7 @@ void PasswordResetPanel::PasswordResetStartHandler(std::optional<RecoverProcessB
   RecoverProcessBeginData& reply = *recoverProcessBeginData;
   if (reply.s == RECOVER_OK && ((reply.tq == 1 && !reply.qs) || (reply.tq == 2 && !reply.a2))) {
     reply.s = RECOVER_WITHOUT_DATA;
-    reply.m = PanelFlow::Localized("ERROR_806", SHEET);
+    reply.m = PanelFlow::Localized("ERROR_806", RESET_SHEET);
   }
   if (reply.s != RECOVER_OK) {
     // The find-user step shows the server's text as it came.
@@ -99,14 +99,14 @@ bool PasswordResetPanel::TakeAnswer(const RecoverProcessEndData& reply) {
 
 std::string PasswordResetPanel::AnswerErrorText(const RecoverProcessEndData& reply) {
   // An 800 without a player carries the text of a right answer, which would read as a success.
-  if (reply.s == RECOVER_OK) return PanelFlow::Localized("ERROR_NO_INTERNET", SHEET);
-  return PanelFlow::Localized(reply.m, SHEET);
+  if (reply.s == RECOVER_OK) return PanelFlow::Localized("ERROR_NO_INTERNET", RESET_SHEET);
+  return PanelFlow::Localized(reply.m, RESET_SHEET);
 }
 
 void PasswordResetPanel::ShowNoConnection() {
   AlertPanel* alert = PanelFlow::alert();
   if (!alert) return;
-  alert->SetMessage(PanelFlow::Localized("ERROR_NO_INTERNET", SHEET), EAlertType::Error, true);
+  alert->SetMessage(PanelFlow::Localized("ERROR_NO_INTERNET", RESET_SHEET), EAlertType::Error, true);
   alert->invoke("Hide", VumAppUI::ALERT_PANEL_READING_DELAY);
 }
 

@@ -15,7 +15,7 @@ using Qerto::Framework::Managers::VumApp;
 
 namespace {
 
-constexpr const char* SHEET = "REGISTER_PANEL";
+constexpr const char* REGISTER_SHEET = "REGISTER_PANEL";
 constexpr const char* REGISTERING = "Registrando...";
 
 }  // namespace
@@ -128,7 +128,7 @@ void RegisterPanel::ValidateData() {
 void RegisterPanel::Warn(const char* key) {
   AlertPanel* alert = PanelFlow::alert();
   if (!alert) return;
-  alert->Show(PanelFlow::Localized(key, SHEET), EAlertType::Error, 0);
+  alert->Show(PanelFlow::Localized(key, REGISTER_SHEET), EAlertType::Error, 0);
   alert->invoke("Hide", VumAppUI::ALERT_PANEL_READING_DELAY);
 }
 
@@ -204,9 +204,10 @@ void RegisterPanel::Register() {
 void RegisterPanel::GetUserRegistrationHandler(std::optional<UserRegistrationData> userRegistrationData) {
   AlertPanel* alert = PanelFlow::alert();
   if (!userRegistrationData) {
-    if (alert) alert->SetMessage(PanelFlow::Localized("ERROR_NO_INTERNET", SHEET), EAlertType::Error, true);
+    if (alert) alert->SetMessage(PanelFlow::Localized("ERROR_NO_INTERNET", REGISTER_SHEET), EAlertType::Error, true);
   } else if (userRegistrationData->s == static_cast<int>(VumApp::EUserRegistrationResult::Ok)) {
-    if (alert) alert->SetMessage(PanelFlow::Localized(userRegistrationData->m, SHEET), EAlertType::Success, true);
+    if (alert)
+      alert->SetMessage(PanelFlow::Localized(userRegistrationData->m, REGISTER_SHEET), EAlertType::Success, true);
     if (panelRegister) panelRegister->setActive(false);
     invoke("Hide", VumAppUI::ALERT_PANEL_READING_DELAY);
     VumAppUI* ui = VumAppUI::Instance();
@@ -217,7 +218,8 @@ void RegisterPanel::GetUserRegistrationHandler(std::optional<UserRegistrationDat
     }
     PanelFlow::ShowPanel(login, "log-in panel", 2.0f);
   } else {
-    if (alert) alert->SetMessage(PanelFlow::Localized(userRegistrationData->m, SHEET), EAlertType::Error, true);
+    if (alert)
+      alert->SetMessage(PanelFlow::Localized(userRegistrationData->m, REGISTER_SHEET), EAlertType::Error, true);
   }
   if (alert) alert->invoke("Hide", VumAppUI::ALERT_PANEL_READING_DELAY);
 }

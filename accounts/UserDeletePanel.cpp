@@ -12,7 +12,7 @@ using Qerto::Framework::Managers::VumApp;
 
 namespace {
 
-constexpr const char* SHEET = "DELETE_USER_PANEL";
+constexpr const char* DELETE_SHEET = "DELETE_USER_PANEL";
 
 }  // namespace
 
@@ -50,20 +50,20 @@ void UserDeletePanel::Delete() {
                   VumApp::UserLoginDelegate(this, &UserDeletePanel::GetUserSessionHandler));
   if (alertPanel) alertPanel->Hide();
   if (AlertPanel* alert = PanelFlow::alert())
-    alert->Show(PanelFlow::Localized("LOGING_IN_POPUP_MESSAGE", SHEET), EAlertType::Progress, 0);
+    alert->Show(PanelFlow::Localized("LOGING_IN_POPUP_MESSAGE", DELETE_SHEET), EAlertType::Progress, 0);
 }
 
 void UserDeletePanel::GetUserSessionHandler(std::optional<UserLoginData> userSessionData) {
   AlertPanel* alert = PanelFlow::alert();
   if (!userSessionData) {
-    if (alert) alert->SetMessage(PanelFlow::Localized("ERROR_NO_INTERNET", SHEET), EAlertType::Error, true);
+    if (alert) alert->SetMessage(PanelFlow::Localized("ERROR_NO_INTERNET", DELETE_SHEET), EAlertType::Error, true);
     invoke("Close", VumAppUI::ALERT_PANEL_READING_DELAY);
   } else if (userSessionData->s == static_cast<int>(VumApp::EUserSessionResult::Ok)) {
-    if (alert) alert->SetMessage(PanelFlow::Localized(userSessionData->m, SHEET), EAlertType::Success, true);
+    if (alert) alert->SetMessage(PanelFlow::Localized(userSessionData->m, DELETE_SHEET), EAlertType::Success, true);
     internetAvailable = true;
     BackToLogin();
   } else {
-    if (alert) alert->SetMessage(PanelFlow::Localized(userSessionData->m, SHEET), EAlertType::Error, true);
+    if (alert) alert->SetMessage(PanelFlow::Localized(userSessionData->m, DELETE_SHEET), EAlertType::Error, true);
     const std::string m = userSessionData->m.value_or("");
     engine::Log::info(m);
     if (VumApp::isDebugOn()) engine::Log::info("Unsuccesfull login: " + m);

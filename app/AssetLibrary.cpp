@@ -21,7 +21,7 @@ Cache& cache() {
   return c;
 }
 
-const bool registered = [] {
+const bool assetsRegistered = [] {
   engine::StaticState::registerReset([] { AssetLibrary::clear(); });
   return true;
 }();

@@ -12,7 +12,7 @@ namespace Qerto::Framework::Managers {
 
 namespace {
 
-void setAccessIcon(bool enabled) { VumApp::SetAccessIcon(enabled); }
+void showAccessIcon(bool enabled) { VumApp::SetAccessIcon(enabled); }
 
 // The device's general date-and-time format.
 std::string generalDateText(const engine::device::LocalDateTime& d) {
@@ -34,7 +34,7 @@ void VumApp::SaveGameData(const std::string& serializedGameData) {
 }
 
 void VumApp::LoadGameData(LoadGameDelegate appGameLoadDelegate) {
-  setAccessIcon(true);
+  showAccessIcon(true);
   std::optional<std::string> result;
   auto session = currentGameSesion;
   const std::string playerId = session ? session->player_id.value_or("") : playerData()->id.value_or("");
@@ -59,7 +59,7 @@ void VumApp::LoadGameData(LoadGameDelegate appGameLoadDelegate) {
     result = cachedGameData();
   }
   if (appGameLoadDelegate) appGameLoadDelegate(result);
-  setAccessIcon(false);
+  showAccessIcon(false);
 }
 
 engine::Task VumApp::LoadGameTask(std::string playerId, int gameId, LoadGameDelegate appGameLoadDelegate) {
@@ -94,7 +94,7 @@ engine::Task VumApp::LoadGameTask(std::string playerId, int gameId, LoadGameDele
     result = server->game_data;
   }
   if (appGameLoadDelegate) appGameLoadDelegate(result);
-  setAccessIcon(false);
+  showAccessIcon(false);
 }
 
 engine::TaskHandle VumApp::ReportSessions(const std::string& serializedReportSessions,

@@ -14,11 +14,11 @@ namespace vum::server {
 
 namespace {
 
-constexpr std::string_view PREFIX = "aesgcm1";
+constexpr std::string_view SEALED_PREFIX = "aesgcm1";
 constexpr int NONCE_BYTES = 12;
 constexpr int TAG_BYTES = 16;
 
-std::string toHex(const unsigned char* data, std::size_t size) {
+std::string sealedHex(const unsigned char* data, std::size_t size) {
   static const char* digits = "0123456789abcdef";
   std::string out;
   for (std::size_t i = 0; i < size; ++i) {
@@ -80,13 +80,13 @@ std::string AnswerSealer::seal(std::string_view text) const {
   if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES, out.data() + total) != 1)
     throw std::runtime_error("sealing failed");
   total += TAG_BYTES;
-  return std::string(PREFIX) + "$" + toHex(nonce, NONCE_BYTES) + "$" +
-         toHex(out.data(), static_cast<std::size_t>(total));
+  return std::string(SEALED_PREFIX) + "$" + sealedHex(nonce, NONCE_BYTES) + "$" +
+         sealedHex(out.data(), static_cast<std::size_t>(total));
 }
 
 std::optional<std::string> AnswerSealer::open(std::string_view sealed) const {
   auto first = sealed.find('$');
-  if (first == std::string_view::npos || sealed.substr(0, first) != PREFIX) return std::nullopt;
+  if (first == std::string_view::npos || sealed.substr(0, first) != SEALED_PREFIX) return std::nullopt;
   auto second = sealed.find('$', first + 1);
   if (second == std::string_view::npos) return std::nullopt;
   auto nonce = fromHex(sealed.substr(first + 1, second - first - 1));

@@ -8,7 +8,7 @@ namespace vum::server {
 
 namespace {
 
-const char* SCHEMA = R"SQL(
+const char* POSTGRES_SCHEMA = R"SQL(
 CREATE TABLE IF NOT EXISTS accounts (
   id BIGSERIAL PRIMARY KEY,
   username TEXT NOT NULL UNIQUE,
@@ -60,7 +60,7 @@ CREATE TABLE IF NOT EXISTS latest_versions (
 );
 )SQL";
 
-const char* ACCOUNT_COLUMNS =
+const char* POSTGRES_ACCOUNT_COLUMNS =
     "id, username, password_hash, avatar, edad, status, gender, privacy_accepted, recovery_type, question_index, "
     "answer_hash, answer_sealed, answer_hash_1, answer_hash_2, answer_hash_3, failed_logins, locked_until";
 
@@ -145,14 +145,16 @@ class PostgresTransaction : public StorageTransaction {
   explicit PostgresTransaction(PGconn* conn) : c_(conn) {}
 
   std::optional<AccountRow> findAccountByName(const std::string& username) override {
-    auto r =
-        Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1").bind(username).run();
+    auto r = Query(c_, std::string("SELECT ") + POSTGRES_ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1")
+                 .bind(username)
+                 .run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return readAccount(r);
   }
 
   std::optional<AccountRow> findAccountById(std::int64_t id) override {
-    auto r = Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE id = $1").bind(id).run();
+    auto r =
+        Query(c_, std::string("SELECT ") + POSTGRES_ACCOUNT_COLUMNS + " FROM accounts WHERE id = $1").bind(id).run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return readAccount(r);
   }
@@ -321,7 +323,7 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, std::size_t connec
   exec(conn, "SET client_min_messages = warning");
   exec(conn, "SELECT pg_advisory_lock(726173)");
   try {
-    exec(conn, SCHEMA);
+    exec(conn, POSTGRES_SCHEMA);
   } catch (...) {
     exec(conn, "SELECT pg_advisory_unlock(726173)");
     throw;

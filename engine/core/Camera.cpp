@@ -10,7 +10,7 @@ namespace {
 constexpr Vec2 kDefaultScreen{1280, 720};
 Vec2 screen = kDefaultScreen;
 
-const bool registered = [] {
+const bool cameraRegistered = [] {
   StaticState::registerReset([] { screen = kDefaultScreen; });
   return true;
 }();

@@ -11,9 +11,9 @@ namespace {
 constexpr size_t kKeys = static_cast<size_t>(Key::Back) + 1;
 constexpr int kButtons = 3;
 
-struct Event {
+struct QueuedInput {
   enum class Kind { Key, Move, Button, Scroll, Touch, Text };
-  explicit Event(Kind k) : kind(k) {}
+  explicit QueuedInput(Kind k) : kind(k) {}
   Kind kind;
   Key key = Key::UpArrow;
   bool down = false;
@@ -23,20 +23,20 @@ struct Event {
   std::string text;
 };
 
-struct State {
+struct InputState {
   std::array<bool, kKeys> held{}, down{}, up{};
   std::array<bool, kButtons> buttonHeld{}, buttonDown{}, buttonUp{};
   Vec2 mouse;
   float scroll = 0;
   std::vector<Touch> touches;
   std::string text;
-  std::vector<Event> queue;
+  std::vector<QueuedInput> queue;
 };
 
-State& state() {
-  static State s;
+InputState& inputState() {
+  static InputState s;
   static bool registered = [] {
-    StaticState::registerReset([] { state() = State{}; });
+    StaticState::registerReset([] { inputState() = InputState{}; });
     return true;
   }();
   (void)registered;
@@ -47,75 +47,89 @@ bool validButton(int b) { return b >= 0 && b < kButtons; }
 
 }  // namespace
 
-bool Input::getKey(Key key) { return state().held[static_cast<size_t>(key)]; }
-bool Input::getKeyDown(Key key) { return state().down[static_cast<size_t>(key)]; }
-bool Input::getKeyUp(Key key) { return state().up[static_cast<size_t>(key)]; }
-Vec2 Input::mousePosition() { return state().mouse; }
-bool Input::getMouseButton(int b) { return validButton(b) && state().buttonHeld[b]; }
-bool Input::getMouseButtonDown(int b) { return validButton(b) && state().buttonDown[b]; }
-bool Input::getMouseButtonUp(int b) { return validButton(b) && state().buttonUp[b]; }
-float Input::mouseScrollDelta() { return state().scroll; }
-const std::vector<Touch>& Input::touches() { return state().touches; }
-int Input::touchCount() { return static_cast<int>(state().touches.size()); }
-const std::string& Input::inputString() { return state().text; }
+bool Input::getKey(Key key) { return inputState().held[static_cast<size_t>(key)]; }
+bool Input::getKeyDown(Key key) { return inputState().down[static_cast<size_t>(key)]; }
+bool Input::getKeyUp(Key key) { return inputState().up[static_cast<size_t>(key)]; }
+Vec2 Input::mousePosition() { return inputState().mouse; }
+bool Input::getMouseButton(int b) { return validButton(b) && inputState().buttonHeld[b]; }
+bool Input::getMouseButtonDown(int b) { return validButton(b) && inputState().buttonDown[b]; }
+bool Input::getMouseButtonUp(int b) { return validButton(b) && inputState().buttonUp[b]; }
+float Input::mouseScrollDelta() { return inputState().scroll; }
+const std::vector<Touch>& Input::touches() { return inputState().touches; }
+int Input::touchCount() { return static_cast<int>(inputState().touches.size()); }
+const std::string& Input::inputString() { return inputState().text; }
 
-void Input::queueKey(Key key, bool down) { Event e(Event::Kind::Key);
+void Input::queueKey(Key key, bool down) {
+  QueuedInput e(QueuedInput::Kind::Key);
   e.key = key;
   e.down = down;
-  state().queue.push_back(std::move(e)); }
-void Input::queueMouseMove(Vec2 p) { Event e(Event::Kind::Move);
+  inputState().queue.push_back(std::move(e));
+}
+void Input::queueMouseMove(Vec2 p) {
+  QueuedInput e(QueuedInput::Kind::Move);
   e.touch.position = p;
-  state().queue.push_back(std::move(e)); }
+  inputState().queue.push_back(std::move(e));
+}
 void Input::queueMouseButton(int button, bool down) {
   if (!validButton(button)) return;
-  Event e(Event::Kind::Button);
+  QueuedInput e(QueuedInput::Kind::Button);
   e.button = button;
   e.down = down;
-  state().queue.push_back(std::move(e));
+  inputState().queue.push_back(std::move(e));
 }
-void Input::queueScroll(float delta) { Event e(Event::Kind::Scroll);
+void Input::queueScroll(float delta) {
+  QueuedInput e(QueuedInput::Kind::Scroll);
   e.delta = delta;
-  state().queue.push_back(std::move(e)); }
-void Input::queueTouch(int fingerId, Vec2 position, TouchPhase phase) {
-  Event e(Event::Kind::Touch);
-  e.touch = Touch{fingerId, position, phase};
-  state().queue.push_back(std::move(e));
+  inputState().queue.push_back(std::move(e));
 }
-void Input::queueText(const std::string& utf8) { Event e(Event::Kind::Text);
+void Input::queueTouch(int fingerId, Vec2 position, TouchPhase phase) {
+  QueuedInput e(QueuedInput::Kind::Touch);
+  e.touch = Touch{fingerId, position, phase};
+  inputState().queue.push_back(std::move(e));
+}
+void Input::queueText(const std::string& utf8) {
+  QueuedInput e(QueuedInput::Kind::Text);
   e.text = utf8;
-  state().queue.push_back(std::move(e)); }
+  inputState().queue.push_back(std::move(e));
+}
 
 void Input::beginFrame() {
-  State& s = state();
+  InputState& s = inputState();
   s.down.fill(false);
   s.up.fill(false);
   s.buttonDown.fill(false);
   s.buttonUp.fill(false);
   s.scroll = 0;
   s.text.clear();
-  std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(s.touches,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : s.touches) t.phase = TouchPhase::Stationary;
 
   auto queue = std::move(s.queue);
   s.queue.clear();
   for (auto& e : queue) {
     switch (e.kind) {
-      case Event::Kind::Key: {
+      case QueuedInput::Kind::Key: {
         size_t i = static_cast<size_t>(e.key);
         if (e.down && !s.held[i]) s.down[i] = true;
         if (!e.down && s.held[i]) s.up[i] = true;
         s.held[i] = e.down;
         break;
       }
-      case Event::Kind::Move: s.mouse = e.touch.position; break;
-      case Event::Kind::Button:
+      case QueuedInput::Kind::Move:
+        s.mouse = e.touch.position;
+        break;
+      case QueuedInput::Kind::Button:
         if (e.down && !s.buttonHeld[e.button]) s.buttonDown[e.button] = true;
         if (!e.down && s.buttonHeld[e.button]) s.buttonUp[e.button] = true;
         s.buttonHeld[e.button] = e.down;
         break;
-      case Event::Kind::Scroll: s.scroll += e.delta; break;
-      case Event::Kind::Touch: {
-        auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& x) { return x.fingerId == e.touch.fingerId; });
+      case QueuedInput::Kind::Scroll:
+        s.scroll += e.delta;
+        break;
+      case QueuedInput::Kind::Touch: {
+        auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                               [&](const Touch& x) { return x.fingerId == e.touch.fingerId; });
         if (it == s.touches.end()) {
           Touch added = e.touch;
           if (added.phase != TouchPhase::Ended && added.phase != TouchPhase::Canceled) added.phase = TouchPhase::Began;
@@ -127,11 +141,13 @@ void Input::beginFrame() {
         }
         break;
       }
-      case Event::Kind::Text: s.text += e.text; break;
+      case QueuedInput::Kind::Text:
+        s.text += e.text;
+        break;
     }
   }
 }
 
-void Input::reset() { state() = State{}; }
+void Input::reset() { inputState() = InputState{}; }
 
 }  // namespace engine

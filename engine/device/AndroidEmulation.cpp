@@ -22,15 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct State {
+struct EmulationState {
   fs::path appsFolder;
   std::string ownPackage = "mx.qerto.vumplay";
   OpenMode launchMode = OpenMode::Record;
   std::vector<AndroidEmulation::Launch> launches;
 };
 
-State& state() {
-  static State s;
+EmulationState& emulationState() {
+  static EmulationState s;
   return s;
 }
 
@@ -91,7 +91,7 @@ InstalledApp readManifest(const fs::path& file) {
 
 std::vector<InstalledApp> installedApps() {
   std::vector<InstalledApp> apps;
-  const fs::path folder = state().appsFolder;
+  const fs::path folder = emulationState().appsFolder;
   if (folder.empty()) return apps;
   std::error_code ec;
   std::vector<fs::path> files;
@@ -242,7 +242,7 @@ class ActivityPeer : public JavaPeer {
     }
     if (method == "getPackageName") {
       expectArgs(args, 0, method);
-      return state().ownPackage;
+      return emulationState().ownPackage;
     }
     if (method == "startActivity") {
       expectArgs(args, 1, method);
@@ -251,8 +251,8 @@ class ActivityPeer : public JavaPeer {
       const JavaPeerPtr& p = argAt<JavaPeerPtr>(args, 0, method);
       auto* intent = dynamic_cast<const IntentPeer*>(p.get());
       if (!intent) throw JavaError("java.lang.IllegalArgumentException: startActivity needs an Intent");
-      state().launches.push_back({intent->packageName(), intent->command()});
-      if (state().launchMode == OpenMode::System) startCommand(intent->command());
+      emulationState().launches.push_back({intent->packageName(), intent->command()});
+      if (emulationState().launchMode == OpenMode::System) startCommand(intent->command());
       return std::monostate{};
     }
     return JavaPeer::call(method, args);
@@ -303,14 +303,14 @@ class PluginClass : public JavaClassPeer {
 
 }  // namespace
 
-void AndroidEmulation::setAppsFolder(std::filesystem::path folder) { state().appsFolder = std::move(folder); }
-std::filesystem::path AndroidEmulation::appsFolder() { return state().appsFolder; }
-void AndroidEmulation::setOwnPackage(std::string packageName) { state().ownPackage = std::move(packageName); }
-std::string AndroidEmulation::ownPackage() { return state().ownPackage; }
-void AndroidEmulation::setLaunchMode(OpenMode mode) { state().launchMode = mode; }
-OpenMode AndroidEmulation::launchMode() { return state().launchMode; }
-const std::vector<AndroidEmulation::Launch>& AndroidEmulation::launches() { return state().launches; }
-void AndroidEmulation::clearLaunches() { state().launches.clear(); }
+void AndroidEmulation::setAppsFolder(std::filesystem::path folder) { emulationState().appsFolder = std::move(folder); }
+std::filesystem::path AndroidEmulation::appsFolder() { return emulationState().appsFolder; }
+void AndroidEmulation::setOwnPackage(std::string packageName) { emulationState().ownPackage = std::move(packageName); }
+std::string AndroidEmulation::ownPackage() { return emulationState().ownPackage; }
+void AndroidEmulation::setLaunchMode(OpenMode mode) { emulationState().launchMode = mode; }
+OpenMode AndroidEmulation::launchMode() { return emulationState().launchMode; }
+const std::vector<AndroidEmulation::Launch>& AndroidEmulation::launches() { return emulationState().launches; }
+void AndroidEmulation::clearLaunches() { emulationState().launches.clear(); }
 
 std::shared_ptr<JavaClassPeer> AndroidEmulation::findClass(std::string_view name) {
   static const auto player = std::make_shared<PlayerClass>();
@@ -322,6 +322,6 @@ std::shared_ptr<JavaClassPeer> AndroidEmulation::findClass(std::string_view name
   return nullptr;
 }
 
-void AndroidEmulation::reset() { state() = State{}; }
+void AndroidEmulation::reset() { emulationState() = EmulationState{}; }
 
 }  // namespace engine::device

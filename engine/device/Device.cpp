@@ -60,7 +60,7 @@ LocalDateTime systemLocalNow() {
   return d;
 }
 
-struct State {
+struct DeviceState {
   std::optional<PlatformKind> platform;
   std::optional<std::string> operatingSystem;
   std::optional<std::string> buildVersion;
@@ -72,18 +72,18 @@ struct State {
   std::vector<std::string> opened;
 };
 
-State& state() {
-  static State s;
+DeviceState& deviceState() {
+  static DeviceState s;
   return s;
 }
 
 LocaleInfo& locale() {
-  auto& s = state();
+  auto& s = deviceState();
   if (!s.locale) s.locale = localeFromEnvironment();
   return *s.locale;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool deviceRegistered = [] {
   StaticState::registerReset([] { Device::reset(); });
   return true;
 }();
@@ -112,36 +112,36 @@ std::string_view platformKindName(PlatformKind kind) {
   return "Unknown";
 }
 
-PlatformKind Device::platform() { return state().platform.value_or(machinePlatform()); }
-void Device::setPlatform(PlatformKind kind) { state().platform = kind; }
+PlatformKind Device::platform() { return deviceState().platform.value_or(machinePlatform()); }
+void Device::setPlatform(PlatformKind kind) { deviceState().platform = kind; }
 bool Device::isIOS() { return platform() == PlatformKind::IPhone || platform() == PlatformKind::IPad; }
 
 std::string Device::operatingSystem() {
-  auto& s = state();
+  auto& s = deviceState();
   if (!s.operatingSystem) s.operatingSystem = machineOperatingSystem();
   return *s.operatingSystem;
 }
-void Device::setOperatingSystem(std::string description) { state().operatingSystem = std::move(description); }
+void Device::setOperatingSystem(std::string description) { deviceState().operatingSystem = std::move(description); }
 
-std::string Device::buildVersion() { return state().buildVersion.value_or(VUM_APP_BUILD_VERSION); }
-void Device::setBuildVersion(std::string version) { state().buildVersion = std::move(version); }
+std::string Device::buildVersion() { return deviceState().buildVersion.value_or(VUM_APP_BUILD_VERSION); }
+void Device::setBuildVersion(std::string version) { deviceState().buildVersion = std::move(version); }
 
 SystemLanguage Device::systemLanguage() { return locale().language; }
 void Device::setSystemLanguage(SystemLanguage language) { locale().language = language; }
 std::string Device::cultureName() { return locale().cultureName; }
 std::string Device::twoLetterLanguageName() { return locale().twoLetterLanguageName(); }
 void Device::setCultureName(std::string name) { locale().cultureName = std::move(name); }
-void Device::setLocale(std::string_view posixLocale) { state().locale = parsePosixLocale(posixLocale); }
-void Device::useEnvironmentLocale() { state().locale = localeFromEnvironment(); }
+void Device::setLocale(std::string_view posixLocale) { deviceState().locale = parsePosixLocale(posixLocale); }
+void Device::useEnvironmentLocale() { deviceState().locale = localeFromEnvironment(); }
 
 LocalDateTime Device::localNow() {
-  auto& s = state();
+  auto& s = deviceState();
   return s.clock ? s.clock() : systemLocalNow();
 }
-void Device::setLocalClock(std::function<LocalDateTime()> clock) { state().clock = std::move(clock); }
+void Device::setLocalClock(std::function<LocalDateTime()> clock) { deviceState().clock = std::move(clock); }
 
 bool Device::openAddress(const std::string& address) {
-  auto& s = state();
+  auto& s = deviceState();
   s.opened.push_back(address);
   if (s.openMode == OpenMode::Record) return true;
   if (s.systemOpener) return s.systemOpener(address);
@@ -162,13 +162,15 @@ bool Device::openAddress(const std::string& address) {
   }).detach();
   return true;
 }
-OpenMode Device::openMode() { return state().openMode; }
-void Device::setOpenMode(OpenMode mode) { state().openMode = mode; }
-void Device::setOpenerProgram(std::string program) { state().opener = std::move(program); }
-void Device::setSystemOpener(std::function<bool(const std::string&)> opener) { state().systemOpener = std::move(opener); }
-const std::vector<std::string>& Device::openedAddresses() { return state().opened; }
-void Device::clearOpenedAddresses() { state().opened.clear(); }
+OpenMode Device::openMode() { return deviceState().openMode; }
+void Device::setOpenMode(OpenMode mode) { deviceState().openMode = mode; }
+void Device::setOpenerProgram(std::string program) { deviceState().opener = std::move(program); }
+void Device::setSystemOpener(std::function<bool(const std::string&)> opener) {
+  deviceState().systemOpener = std::move(opener);
+}
+const std::vector<std::string>& Device::openedAddresses() { return deviceState().opened; }
+void Device::clearOpenedAddresses() { deviceState().opened.clear(); }
 
-void Device::reset() { state() = State{}; }
+void Device::reset() { deviceState() = DeviceState{}; }
 
 }  // namespace engine::device

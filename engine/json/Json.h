@@ -108,11 +108,11 @@ struct adl_serializer<std::optional<T>> {
 #define VUM_JSON_READ_FIELD(field) ::engine::json::readField(vum_json_value, #field, vum_json_record.field);
 
 #define VUM_RECORD(Type, ...)                                                                                   \
-  friend void to_json(::engine::json::Value& vum_json_value, const Type& vum_json_record) {                     \
+  [[maybe_unused]] friend void to_json(::engine::json::Value& vum_json_value, const Type& vum_json_record) {    \
     vum_json_value = ::engine::json::Value::object();                                                           \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VUM_JSON_WRITE_FIELD, __VA_ARGS__))                                \
   }                                                                                                             \
-  friend void from_json(const ::engine::json::Value& vum_json_value, Type& vum_json_record) {                   \
+  [[maybe_unused]] friend void from_json(const ::engine::json::Value& vum_json_value, Type& vum_json_record) {  \
     if (!vum_json_value.is_object()) throw ::engine::json::ReadError(std::string(#Type) + " is not an object"); \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VUM_JSON_READ_FIELD, __VA_ARGS__))                                 \
   }

@@ -8,13 +8,13 @@
 namespace engine::storage {
 namespace {
 
-std::filesystem::path& configured() {
+std::filesystem::path& configuredFolder() {
   static std::filesystem::path folder;
   return folder;
 }
 
-const bool resetRegistered = [] {
-  StaticState::registerReset([] { configured().clear(); });
+const bool dataFolderResetRegistered = [] {
+  StaticState::registerReset([] { configuredFolder().clear(); });
   return true;
 }();
 
@@ -29,8 +29,8 @@ std::filesystem::path DataFolder::defaultPath() {
 }
 
 std::filesystem::path DataFolder::path() {
-  (void)resetRegistered;
-  std::filesystem::path folder = configured().empty() ? defaultPath() : configured();
+  (void)dataFolderResetRegistered;
+  std::filesystem::path folder = configuredFolder().empty() ? defaultPath() : configuredFolder();
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
@@ -39,9 +39,9 @@ std::filesystem::path DataFolder::path() {
   return folder;
 }
 
-void DataFolder::setPath(std::filesystem::path folder) { configured() = std::move(folder); }
+void DataFolder::setPath(std::filesystem::path folder) { configuredFolder() = std::move(folder); }
 
-void DataFolder::useDefault() { configured().clear(); }
+void DataFolder::useDefault() { configuredFolder().clear(); }
 
 std::string DataFolder::file(std::string_view nameWithSlash) { return path().string() + std::string(nameWithSlash); }
 

@@ -12,13 +12,13 @@
 namespace engine::storage {
 namespace {
 
-std::filesystem::path& configured() {
+std::filesystem::path& configuredRoot() {
   static std::filesystem::path folder;
   return folder;
 }
 
-const bool resetRegistered = [] {
-  StaticState::registerReset([] { configured().clear(); });
+const bool resourcesResetRegistered = [] {
+  StaticState::registerReset([] { configuredRoot().clear(); });
   return true;
 }();
 
@@ -84,13 +84,13 @@ const FolderIndex* folderIndex(const std::filesystem::path& folder) {
 }  // namespace
 
 std::filesystem::path Resources::root() {
-  (void)resetRegistered;
-  return configured().empty() ? defaultRoot() : configured();
+  (void)resourcesResetRegistered;
+  return configuredRoot().empty() ? defaultRoot() : configuredRoot();
 }
 
-void Resources::setRoot(std::filesystem::path folder) { configured() = std::move(folder); }
+void Resources::setRoot(std::filesystem::path folder) { configuredRoot() = std::move(folder); }
 
-void Resources::useDefaultRoot() { configured().clear(); }
+void Resources::useDefaultRoot() { configuredRoot().clear(); }
 
 std::optional<std::filesystem::path> Resources::locate(std::string_view pathWithoutExtension) {
   auto relative = insideRoot(pathWithoutExtension);

@@ -20,14 +20,14 @@ Store& store() {
   return s;
 }
 
-const bool resetRegistered = [] {
+const bool settingsResetRegistered = [] {
   StaticState::registerReset([] { store() = Store{}; });
   return true;
 }();
 
 // The values of the store's file in the current data folder; read again after the folder moved.
 Json& values() {
-  (void)resetRegistered;
+  (void)settingsResetRegistered;
   Store& s = store();
   std::filesystem::path file = Settings::filePath();
   if (s.loaded && s.file == file) return s.values;

@@ -10,7 +10,7 @@ Cursor::State& state() {
   return s;
 }
 
-const bool registered = [] {
+const bool cursorRegistered = [] {
   StaticState::registerReset([] { state() = Cursor::State{}; });
   return true;
 }();

@@ -5,19 +5,19 @@
 namespace engine {
 namespace {
 
-struct State {
+struct AuthorizationState {
   int granted = 0;
   int requests = 0;
   UserAuthorization::Answerer answerer;
 };
 
-State& state() {
-  static State s;
+AuthorizationState& authorizationState() {
+  static AuthorizationState s;
   return s;
 }
 
-const bool registered = [] {
-  StaticState::registerReset([] { state() = State{}; });
+const bool authorizationRegistered = [] {
+  StaticState::registerReset([] { authorizationState() = AuthorizationState{}; });
   return true;
 }();
 
@@ -32,16 +32,16 @@ void AuthorizationRequest::answer(bool granted) {
 
 void UserAuthorization::record(int flags, bool granted) {
   if (granted)
-    state().granted |= flags;
+    authorizationState().granted |= flags;
   else
-    state().granted &= ~flags;
+    authorizationState().granted &= ~flags;
 }
 
 std::shared_ptr<AuthorizationRequest> UserAuthorization::request(int flags) {
   auto r = std::make_shared<AuthorizationRequest>(flags);
-  ++state().requests;
-  if (state().answerer) {
-    auto answerer = state().answerer;
+  ++authorizationState().requests;
+  if (authorizationState().answerer) {
+    auto answerer = authorizationState().answerer;
     answerer(r);
   } else {
     r->answer(true);
@@ -49,10 +49,10 @@ std::shared_ptr<AuthorizationRequest> UserAuthorization::request(int flags) {
   return r;
 }
 
-bool UserAuthorization::has(int flags) { return (state().granted & flags) == flags; }
+bool UserAuthorization::has(int flags) { return (authorizationState().granted & flags) == flags; }
 
-void UserAuthorization::setAnswerer(Answerer answerer) { state().answerer = std::move(answerer); }
+void UserAuthorization::setAnswerer(Answerer answerer) { authorizationState().answerer = std::move(answerer); }
 
-int UserAuthorization::requestCount() { return state().requests; }
+int UserAuthorization::requestCount() { return authorizationState().requests; }
 
 }  // namespace engine

@@ -15,7 +15,7 @@ Ref<WidgetEventCamera> currentCamera;
 Ref<WidgetEventCamera> lastCamera;
 Vec2 lastPosition;
 
-const bool registered = [] {
+const bool eventCameraRegistered = [] {
   StaticState::registerReset([] {
     currentCamera.reset();
     lastCamera.reset();

@@ -8,46 +8,48 @@
 namespace engine {
 namespace {
 
-struct State {
+struct LocalizationState {
   std::optional<std::vector<std::string>> known;
   std::string language;
   std::map<std::string, std::map<std::string, std::string>> texts;
 };
 
-State& state() {
-  static State s;
+LocalizationState& localizationState() {
+  static LocalizationState s;
   return s;
 }
 
-const bool registered = [] {
-  StaticState::registerReset([] { state() = State{}; });
+const bool localizationRegistered = [] {
+  StaticState::registerReset([] { localizationState() = LocalizationState{}; });
   return true;
 }();
 
 }  // namespace
 
-const std::optional<std::vector<std::string>>& WidgetLocalization::knownLanguages() { return state().known; }
-
-void WidgetLocalization::setKnownLanguages(std::optional<std::vector<std::string>> languages) {
-  state().known = std::move(languages);
+const std::optional<std::vector<std::string>>& WidgetLocalization::knownLanguages() {
+  return localizationState().known;
 }
 
-const std::string& WidgetLocalization::language() { return state().language; }
+void WidgetLocalization::setKnownLanguages(std::optional<std::vector<std::string>> languages) {
+  localizationState().known = std::move(languages);
+}
+
+const std::string& WidgetLocalization::language() { return localizationState().language; }
 
 void WidgetLocalization::setLanguage(const std::string& language) {
-  state().language = language;
+  localizationState().language = language;
   if (World* w = World::current())
     for (auto* label : w->findObjectsOfType<LocalizedLabel>())
       if (label->enabled()) label->localize();
 }
 
 void WidgetLocalization::setTexts(const std::string& language, std::map<std::string, std::string> texts) {
-  state().texts[language] = std::move(texts);
+  localizationState().texts[language] = std::move(texts);
 }
 
 std::string WidgetLocalization::get(const std::string& key) {
-  auto lang = state().texts.find(state().language);
-  if (lang != state().texts.end()) {
+  auto lang = localizationState().texts.find(localizationState().language);
+  if (lang != localizationState().texts.end()) {
     auto it = lang->second.find(key);
     if (it != lang->second.end()) return it->second;
   }

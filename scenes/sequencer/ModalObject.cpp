@@ -17,7 +17,7 @@ namespace {
 
 engine::Ref<ModalObject> currentShape;
 
-const bool registered = [] {
+const bool modalObjectRegistered = [] {
   engine::StaticState::registerReset([] { currentShape.reset(); });
   return true;
 }();

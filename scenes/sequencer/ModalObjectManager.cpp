@@ -14,7 +14,7 @@ namespace {
 
 engine::Ref<ModalObjectManager> _instance;
 
-const bool registered = [] {
+const bool modalManagerRegistered = [] {
   engine::StaticState::registerReset([] { _instance.reset(); });
   return true;
 }();

@@ -6,7 +6,7 @@
 namespace accounts_testing {
 namespace {
 
-constexpr const char* kPassword = "pw-7Qx!";
+constexpr const char* kLoginPassword = "pw-7Qx!";
 
 class LoginPanelTest : public AccountsWorld {
  protected:
@@ -15,7 +15,7 @@ class LoginPanelTest : public AccountsWorld {
     open(*login);
   }
 
-  void logIn(const std::string& user = "ann", const std::string& password = kPassword) {
+  void logIn(const std::string& user = "ann", const std::string& password = kLoginPassword) {
     type(*login->userNameField, user);
     type(*login->passwordField, password);
     tap(*login->loginButton);
@@ -53,7 +53,7 @@ TEST_F(LoginPanelTest, ASuccessfulLogInGoesThroughTheTrophiesToAnOnlineStartWith
   EXPECT_EQ(alertText(), "Hello again! Let's play.");
   auto sent = server.requestsTo(API + "/user/session");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].form(), (Fields{{"us", "ann"}, {"ps", kPassword}}));
+  EXPECT_EQ(sent[0].form(), (Fields{{"us", "ann"}, {"ps", kLoginPassword}}));
   EXPECT_EQ(sent[0].header("X-vumvumvum-app-token"), TOKEN);
   // The player is current and published before the panel hears of the reply.
   EXPECT_EQ(VumApp::playerData()->id, "42");
@@ -64,7 +64,7 @@ TEST_F(LoginPanelTest, ASuccessfulLogInGoesThroughTheTrophiesToAnOnlineStartWith
   EXPECT_EQ(stored->playerData->avatar, "cat");
   EXPECT_EQ(stored->playerData->password, "");
   EXPECT_EQ(stored->date_lastLogin->size(), std::string("2019-03-07 09:05:00").size());
-  EXPECT_EQ(storedSession().find(kPassword), std::string::npos);
+  EXPECT_EQ(storedSession().find(kLoginPassword), std::string::npos);
   EXPECT_EQ(storedSession().find("from-server"), std::string::npos);
 
   ASSERT_TRUE(runUntil([&] { return shown(trophies); }));
@@ -80,7 +80,7 @@ TEST_F(LoginPanelTest, ASuccessfulLogInGoesThroughTheTrophiesToAnOnlineStartWith
   ASSERT_TRUE(runUntil([] { return VumApp::isInitialized(); }));
   EXPECT_TRUE(VumApp::internetAvailable);
   EXPECT_EQ(VumApp::currentGameSesion->player_id, "42");
-  EXPECT_FALSE(logMentions(kPassword));
+  EXPECT_FALSE(logMentions(kLoginPassword));
 }
 
 TEST_F(LoginPanelTest, AFailureCodeShowsTheRepliesMessageAndTheUserMayTryAgain) {
@@ -112,7 +112,7 @@ TEST_F(LoginPanelTest, AFailureCodeShowsTheRepliesMessageAndTheUserMayTryAgain) 
     alert->curretAlertType = EAlertType::None;
   }
   EXPECT_TRUE(log().contains("Unsuccesfull login: ERROR_BLOCKED_USER"));
-  EXPECT_FALSE(logMentions(kPassword));
+  EXPECT_FALSE(logMentions(kLoginPassword));
 }
 
 TEST_F(LoginPanelTest, NoReplyShowsNoConnectionAndStartsOfflineTwoSecondsLater) {
@@ -130,7 +130,7 @@ TEST_F(LoginPanelTest, NoReplyShowsNoConnectionAndStartsOfflineTwoSecondsLater) 
   EXPECT_FALSE(VumApp::internetAvailable);
   EXPECT_EQ(VumApp::currentGameSesion->player_id, "0");
   EXPECT_EQ(server.requestCount(), 0u);
-  EXPECT_FALSE(logMentions(kPassword));
+  EXPECT_FALSE(logMentions(kLoginPassword));
 }
 
 TEST_F(LoginPanelTest, MovingToAnotherAccountPanelStartsNothingAndOpensItAfterHalfASecond) {

@@ -20,7 +20,7 @@ using Qerto::Framework::Localization::QertoLocalize;
 using Qerto::Framework::UI::ParseWholeNumber;
 using Qerto::Framework::UI::RegisterPanel;
 
-constexpr const char* kPassword = "s3cret-Pw";
+constexpr const char* kRegisterPassword = "s3cret-Pw";
 const std::string kCatalog = API + "/catalog/question";
 const std::string kRegister = API + "/user/register";
 
@@ -117,8 +117,8 @@ class RegisterPanelTest : public AccountsWorld {
   // Every input filled without a warning; the toggle left as it is.
   void fillForm() {
     fill(*reg->userNameField, "ana");
-    fill(*reg->passwordField, kPassword);
-    fill(*reg->confirmPasswordField, kPassword);
+    fill(*reg->passwordField, kRegisterPassword);
+    fill(*reg->confirmPasswordField, kRegisterPassword);
     fill(*reg->ageField, "7");
     fill(*reg->recoverPasswordAnswerField, "Luna");
   }
@@ -148,8 +148,8 @@ TEST_F(RegisterPanelTest, TheCatalogOffersTheBuiltInQuestionsItMarksAndRegistrat
   EXPECT_FALSE(reg->registerButton->interactable) << "the privacy policy is not accepted yet";
   tap(*reg->privacyPolicyToggle);
   ASSERT_TRUE(reg->registerButton->interactable);
-  EXPECT_EQ(reg->passwordField->displayText(), std::string(std::string(kPassword).size(), '*'));
-  EXPECT_EQ(reg->confirmPasswordField->displayText(), std::string(std::string(kPassword).size(), '*'));
+  EXPECT_EQ(reg->passwordField->displayText(), std::string(std::string(kRegisterPassword).size(), '*'));
+  EXPECT_EQ(reg->confirmPasswordField->displayText(), std::string(std::string(kRegisterPassword).size(), '*'));
   EXPECT_FALSE(alertUp()) << "no warning for a complete, consistent form";
 
   server.reply(kRegister, {200, R"({"s":300,"m":"REGISTER_OK","player_data":{"id":"51","username":"ana"}})"});
@@ -161,8 +161,8 @@ TEST_F(RegisterPanelTest, TheCatalogOffersTheBuiltInQuestionsItMarksAndRegistrat
   auto sent = server.requestsTo(kRegister);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].form(), (Fields{{"us", "ana"},
-                                    {"psa", kPassword},
-                                    {"psb", kPassword},
+                                    {"psa", kRegisterPassword},
+                                    {"psb", kRegisterPassword},
                                     {"qs", "3"},
                                     {"aw", "Luna"},
                                     {"gn", "2"},
@@ -183,7 +183,7 @@ TEST_F(RegisterPanelTest, TheCatalogOffersTheBuiltInQuestionsItMarksAndRegistrat
   EXPECT_FALSE(alertUp());
   EXPECT_FALSE(login->loginButton->interactable) << "both log-in inputs are empty";
   EXPECT_TRUE(log().contains("indexQuestion: 1"));
-  EXPECT_FALSE(logMentions(kPassword));
+  EXPECT_FALSE(logMentions(kRegisterPassword));
 }
 
 TEST_F(RegisterPanelTest, OnlyEntriesWhoseStatusIsTheWholeNumberOneAreOfferedInThePanelsLanguage) {
@@ -321,7 +321,7 @@ TEST_F(RegisterPanelTest, AFailureCodeOrNoReplyShowsAnErrorAndThePanelStaysAsTyp
     EXPECT_TRUE(shown(reg));
     EXPECT_TRUE(reg->panelRegister->activeSelf());
     EXPECT_EQ(reg->userNameField->text(), "ana");
-    EXPECT_EQ(reg->passwordField->text(), kPassword);
+    EXPECT_EQ(reg->passwordField->text(), kRegisterPassword);
     EXPECT_TRUE(reg->registerButton->isInteractable()) << "the alert gave the controls back";
     EXPECT_FALSE(shown(login));
     alert->curretAlertType = EAlertType::None;
@@ -333,7 +333,7 @@ TEST_F(RegisterPanelTest, AFailureCodeOrNoReplyShowsAnErrorAndThePanelStaysAsTyp
   ASSERT_EQ(form.size(), 8u);
   EXPECT_EQ(form[3], (std::pair<std::string, std::string>{"qs", "1"}));
   EXPECT_EQ(form[5], (std::pair<std::string, std::string>{"gn", "1"}));
-  EXPECT_FALSE(logMentions(kPassword));
+  EXPECT_FALSE(logMentions(kRegisterPassword));
 }
 
 TEST_F(RegisterPanelTest, OnIOSTheAgeAndGenderInputsAreRemovedAndTheAgeSentIsZero) {
@@ -346,8 +346,8 @@ TEST_F(RegisterPanelTest, OnIOSTheAgeAndGenderInputsAreRemovedAndTheAgeSentIsZer
   EXPECT_EQ(answerRect->offsetMax().y, 300) << "the vertical edge is kept";
 
   fill(*reg->userNameField, "ana");
-  fill(*reg->passwordField, kPassword);
-  fill(*reg->confirmPasswordField, kPassword);
+  fill(*reg->passwordField, kRegisterPassword);
+  fill(*reg->confirmPasswordField, kRegisterPassword);
   fill(*reg->recoverPasswordAnswerField, "Luna");
   tap(*reg->privacyPolicyToggle);
   ASSERT_TRUE(reg->registerButton->interactable);

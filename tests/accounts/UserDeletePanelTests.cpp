@@ -7,7 +7,7 @@
 namespace accounts_testing {
 namespace {
 
-constexpr const char* kPassword = "del-Pw9#";
+constexpr const char* kDeletePassword = "del-Pw9#";
 constexpr const char* kAnnSession =
     R"({"playerData":{"id":"42","username":"ann","password":"","avatar":null,"edad":null,"status":null},)"
     R"("date_lastLogin":"2019-03-07 09:05:00"})";
@@ -25,7 +25,7 @@ class UserDeletePanelTest : public AccountsWorld {
   // Types the account, asks to delete it and accepts the confirmation.
   void deleteAccount(const std::string& user = "ann") {
     type(*deletion->userNameField, user);
-    type(*deletion->passwordField, kPassword);
+    type(*deletion->passwordField, kDeletePassword);
     tap(*deletion->deleteButton);
     world().runFor(1.1);
     ASSERT_TRUE(shown(confirmation));
@@ -38,7 +38,7 @@ TEST_F(UserDeletePanelTest, DeletingAsksForConfirmationFirstAndSendsTheAccount) 
   EXPECT_FALSE(deletion->deleteButton->interactable);
   type(*deletion->userNameField, "ann");
   EXPECT_FALSE(deletion->deleteButton->interactable);
-  type(*deletion->passwordField, kPassword);
+  type(*deletion->passwordField, kDeletePassword);
   EXPECT_TRUE(deletion->deleteButton->interactable);
   EXPECT_EQ(deletion->passwordField->displayText(), "********");
 
@@ -54,10 +54,10 @@ TEST_F(UserDeletePanelTest, DeletingAsksForConfirmationFirstAndSendsTheAccount) 
   EXPECT_EQ(alert->curretAlertType, EAlertType::Progress);
   EXPECT_EQ(alertText(), "Deleting the account...");
   ASSERT_TRUE(runUntil([&] { return server.requestsTo(API + "/user/delete").size() == 1; }));
-  EXPECT_EQ(server.requestsTo(API + "/user/delete")[0].form(), (Fields{{"us", "ann"}, {"ps", kPassword}}));
+  EXPECT_EQ(server.requestsTo(API + "/user/delete")[0].form(), (Fields{{"us", "ann"}, {"ps", kDeletePassword}}));
   world().runFor(0.6);
   EXPECT_TRUE(hidden(confirmation));
-  EXPECT_FALSE(logMentions(kPassword));
+  EXPECT_FALSE(logMentions(kDeletePassword));
 }
 
 TEST_F(UserDeletePanelTest, ASuccessfulDeletionForgetsThePlayerAndReturnsToTheLogInAfterHalfASecond) {
@@ -80,7 +80,7 @@ TEST_F(UserDeletePanelTest, ASuccessfulDeletionForgetsThePlayerAndReturnsToTheLo
   world().runFor(1.5);  // the alert goes 2 s after the reply, with its pop-out
   EXPECT_FALSE(alertUp());
   EXPECT_FALSE(VumApp::isInitialized()) << "hiding the deletion panel starts nothing";
-  EXPECT_FALSE(logMentions(kPassword));
+  EXPECT_FALSE(logMentions(kDeletePassword));
 }
 
 TEST_F(UserDeletePanelTest, DeletingAnotherAccountKeepsThisDevicesPlayerAndSession) {

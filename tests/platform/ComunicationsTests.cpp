@@ -28,7 +28,7 @@ using testing_support::TestServer;
 
 namespace {
 
-constexpr const char* TOKEN = "0123456789abcdef0123456789abcdef01234567";
+constexpr const char* COMUNICATIONS_TOKEN = "0123456789abcdef0123456789abcdef01234567";
 
 class Caller : public engine::Component {};
 
@@ -41,7 +41,7 @@ class ComunicationsTest : public testing_support::WorldTest {
     config.developmentURL = api.origin() + "/wsmobile/v1";
     config.productionURL = "https://127.0.0.1:" + std::to_string(api.port()) + "/wsmobile/v1";
     config.siteURL = site.origin();
-    config.appToken = TOKEN;
+    config.appToken = COMUNICATIONS_TOKEN;
     config.caFile = certificates.caFile().string();
     PlatformConfig::setCurrent(config);
     site.reply("/", {200, "<html>home</html>", "text/html"});
@@ -86,7 +86,7 @@ TEST_F(ComunicationsTest, EveryPostAndGetCarriesTheTokenAndTheProbeNone) {
   ASSERT_EQ(received.size(), 2u);
   for (const auto& r : received) {
     SCOPED_TRACE(r.path);
-    EXPECT_EQ(r.header("X-vumvumvum-app-token"), TOKEN);
+    EXPECT_EQ(r.header("X-vumvumvum-app-token"), COMUNICATIONS_TOKEN);
   }
   EXPECT_EQ(api.requestsTo("/wsmobile/v1/user/session").size(), 1u);
   EXPECT_EQ(api.requestsTo("/wsmobile/v1/catalog/terms").at(0).method, "GET");

@@ -16,7 +16,7 @@ using Qerto::Framework::Managers::PlatformConfig;
 
 namespace {
 
-constexpr const char* TOKEN = "0123456789abcdef0123456789abcdef01234567";
+constexpr const char* CONFIG_TOKEN = "0123456789abcdef0123456789abcdef01234567";
 
 class PlatformConfigTest : public testing_support::WorldTest {
  protected:
@@ -25,7 +25,7 @@ class PlatformConfigTest : public testing_support::WorldTest {
     c.developmentURL = "https://localhost:8443/wsmobile/v1";
     c.productionURL = "https://platform.example/wsmobile/v1";
     c.siteURL = "http://localhost:8080";
-    c.appToken = TOKEN;
+    c.appToken = CONFIG_TOKEN;
     return c;
   }
   void writeFile(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
@@ -51,7 +51,7 @@ TEST_F(PlatformConfigTest, FileGivesEverySettingAndResolvesTheCaFileBesideIt) {
   EXPECT_EQ(c.developmentURL, "https://localhost:8443/wsmobile/v1");
   EXPECT_EQ(c.productionURL, "https://platform.example/wsmobile/v1");
   EXPECT_EQ(c.siteURL, "http://localhost:8080");
-  EXPECT_EQ(c.appToken, TOKEN);
+  EXPECT_EQ(c.appToken, CONFIG_TOKEN);
   EXPECT_EQ(c.gameID, 31);
   EXPECT_TRUE(c.debug);
   EXPECT_EQ(c.caFile, (folder / "ca.pem").string());
@@ -91,7 +91,7 @@ TEST_F(PlatformConfigTest, CommandLineOverridesAndLeavesOtherArgumentsAlone) {
 
 TEST_F(PlatformConfigTest, AppTokenMustBeFortyLowercaseHexCharacters) {
   EXPECT_TRUE(valid().problems().empty());
-  for (std::string token : {std::string(""), std::string(TOKEN).substr(1), std::string(TOKEN) + "0",
+  for (std::string token : {std::string(""), std::string(CONFIG_TOKEN).substr(1), std::string(CONFIG_TOKEN) + "0",
                             std::string("0123456789ABCDEF0123456789abcdef01234567"),
                             std::string("0123456789abcdef0123456789abcdef0123456g")}) {
     SCOPED_TRACE(token);
@@ -146,10 +146,10 @@ TEST_F(PlatformConfigTest, AddressesMustHaveTheirForm) {
 TEST_F(PlatformConfigTest, StartReadsTheGivenFileThenTheOptionsAndChecksThem) {
   writeFile(folder / "app.json", R"({"developmentURL":"https://localhost:8443/wsmobile/v1",)"
                                  R"("siteURL":"http://localhost:8080","gameID":4})");
-  std::vector<std::string> args{"--config", (folder / "app.json").string(), "--app-token", TOKEN, "--fast"};
+  std::vector<std::string> args{"--config", (folder / "app.json").string(), "--app-token", CONFIG_TOKEN, "--fast"};
   PlatformConfig c = PlatformConfig::load(args);
   EXPECT_EQ(c.gameID, 4);
-  EXPECT_EQ(c.appToken, TOKEN);
+  EXPECT_EQ(c.appToken, CONFIG_TOKEN);
   EXPECT_EQ(args, std::vector<std::string>{"--fast"});
 
   std::vector<std::string> noToken{"--config=" + (folder / "app.json").string()};
@@ -165,7 +165,7 @@ TEST_F(PlatformConfigTest, CurrentSettingsHandTheCaFileToTheHttpLayer) {
   PlatformConfig c = valid();
   c.caFile = "/etc/vumplay/local-ca.pem";
   PlatformConfig::setCurrent(c);
-  EXPECT_EQ(PlatformConfig::current().appToken, TOKEN);
+  EXPECT_EQ(PlatformConfig::current().appToken, CONFIG_TOKEN);
   EXPECT_EQ(engine::net::HttpClient::settings().caFile, "/etc/vumplay/local-ca.pem");
 }
 

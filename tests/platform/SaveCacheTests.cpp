@@ -37,7 +37,7 @@ size_t utf16Bytes(const std::string& utf8) {
   return out.size() - outLeft;
 }
 
-std::string batchText(const std::vector<GameSessionData>& sessions) {
+std::string cachedBatchText(const std::vector<GameSessionData>& sessions) {
   ReportSessionsData batch;
   batch.game_sessions = sessions;
   return engine::json::write(batch);
@@ -52,8 +52,8 @@ TEST_F(SaveCacheFiles, FirstStoredSessionCreatesTheFileWithExactlyTheSerializedB
   VumSaveCache::SaveGameSession(s);
 
   EXPECT_TRUE(log().contains("No cache found, creating a new one."));
-  EXPECT_EQ(readData("sessionsCache_0.db"), batchText({s}));
-  EXPECT_EQ(VumSaveCache::sessionsCacheSize(), static_cast<long>(utf16Bytes(batchText({s}))));
+  EXPECT_EQ(readData("sessionsCache_0.db"), cachedBatchText({s}));
+  EXPECT_EQ(VumSaveCache::sessionsCacheSize(), static_cast<long>(utf16Bytes(cachedBatchText({s}))));
 }
 
 TEST_F(SaveCacheFiles, LargeSaveTextsAreWrittenExactlyAsTheRecordSerializerWritesThem) {
@@ -72,7 +72,7 @@ TEST_F(SaveCacheFiles, LargeSaveTextsAreWrittenExactlyAsTheRecordSerializerWrite
     VumSaveCache::SaveGameSession(s);
     stored.push_back(s);
   }
-  EXPECT_EQ(readData("sessionsCache_0.db"), batchText(stored));
+  EXPECT_EQ(readData("sessionsCache_0.db"), cachedBatchText(stored));
 }
 
 TEST_F(SaveCacheFiles, StoredSessionsAreAppendedOldestFirstAndSurviveARestart) {
@@ -83,7 +83,7 @@ TEST_F(SaveCacheFiles, StoredSessionsAreAppendedOldestFirstAndSurviveARestart) {
   useDebug(true);
   VumSaveCache::SaveGameSession(b);
   EXPECT_TRUE(log().contains("Sessions cache found with: 1 sessions"));
-  EXPECT_EQ(readData("sessionsCache_0.db"), batchText({a, b}));
+  EXPECT_EQ(readData("sessionsCache_0.db"), cachedBatchText({a, b}));
 }
 
 // Each case starts from a cache file holding two old sessions (written with spaces, as another
@@ -117,12 +117,12 @@ TEST_F(SaveCacheFiles, TheBoundDropsExactlyAsManyOldestSessionsAsNeeded) {
               "{ \"game_sessions\" : [ " + engine::json::write(old1) + " , " + engine::json::write(old2) + " ] }");
 
     auto fresh = session("0", "2026-12-23 09:00:00", "");
-    const long base = static_cast<long>(utf16Bytes(batchText({old1, old2, fresh})));
+    const long base = static_cast<long>(utf16Bytes(cachedBatchText({old1, old2, fresh})));
     const long tailBytes = static_cast<long>(utf16Bytes(c.tail));
     const long padBytes = limit + c.overLimitBytes - base - tailBytes;
     ASSERT_EQ(padBytes % 2, 0);
     fresh.game_data = std::string(static_cast<size_t>(padBytes / 2), 'x') + c.tail;
-    ASSERT_EQ(static_cast<long>(utf16Bytes(batchText({old1, old2, fresh}))), limit + c.overLimitBytes);
+    ASSERT_EQ(static_cast<long>(utf16Bytes(cachedBatchText({old1, old2, fresh}))), limit + c.overLimitBytes);
 
     VumSaveCache::SaveGameSession(fresh);
 
@@ -130,7 +130,7 @@ TEST_F(SaveCacheFiles, TheBoundDropsExactlyAsManyOldestSessionsAsNeeded) {
     kept.erase(kept.begin(), kept.begin() + static_cast<long>(c.expectDropped));
     if (c.newSessionGoes) kept.clear();
     const std::string written = readData("sessionsCache_0.db");
-    EXPECT_EQ(written, batchText(kept));
+    EXPECT_EQ(written, cachedBatchText(kept));
     EXPECT_LE(static_cast<long>(utf16Bytes(written)), limit);
     EXPECT_EQ(VumSaveCache::sessionsCacheSize(), static_cast<long>(utf16Bytes(written)));
     const size_t removed = c.expectDropped + (c.newSessionGoes ? 1 : 0);
@@ -143,7 +143,7 @@ TEST_F(SaveCacheFiles, TheBoundDropsExactlyAsManyOldestSessionsAsNeeded) {
 }
 
 TEST_F(SaveCacheFiles, UnreadableCacheFilesCountAsEmptyAndTheNextWriteReplacesThem) {
-  const std::string truncated = batchText({session("0", "2026-12-01 10:00:00")}).substr(0, 40);
+  const std::string truncated = cachedBatchText({session("0", "2026-12-01 10:00:00")}).substr(0, 40);
   const std::pair<const char*, std::string> cases[] = {
       {"empty", ""},
       {"truncated", truncated},
@@ -160,7 +160,7 @@ TEST_F(SaveCacheFiles, UnreadableCacheFilesCountAsEmptyAndTheNextWriteReplacesTh
     EXPECT_EQ(readData("sessionsCache_0.db"), content) << "the bad file stays until the next write";
     auto s = session("0", "2026-12-23 09:00:00");
     VumSaveCache::SaveGameSession(s);
-    EXPECT_EQ(readData("sessionsCache_0.db"), batchText({s}));
+    EXPECT_EQ(readData("sessionsCache_0.db"), cachedBatchText({s}));
   }
 }
 
@@ -232,20 +232,20 @@ TEST_F(SaveCacheClaim, AKnownPlayerTakesOverTheDefaultSessionsAfterHisOwn) {
   auto d1 = session("0", "2026-12-01 10:00:00");
   auto d2 = session("0", "2026-12-02 10:00:00");
   auto own = session("42", "2026-11-30 10:00:00");
-  writeData("sessionsCache_0.db", batchText({d1, d2}));
-  writeData("sessionsCache_42.db", batchText({own}));
+  writeData("sessionsCache_0.db", cachedBatchText({d1, d2}));
+  writeData("sessionsCache_42.db", cachedBatchText({own}));
   VumApp::SetPlayerData(std::make_shared<PlayerData>("42", "Ann"));
 
   VumSaveCache::ClaimDefaultUserSessions("42");
 
   d1.player_id = "42";
   d2.player_id = "42";
-  EXPECT_EQ(readData("sessionsCache_42.db"), batchText({own, d1, d2}));
+  EXPECT_EQ(readData("sessionsCache_42.db"), cachedBatchText({own, d1, d2}));
   EXPECT_FALSE(dataExists("sessionsCache_0.db"));
   EXPECT_EQ(VumSaveCache::sessionsCache().game_sessions->size(), 3u);
 
   VumSaveCache::ClaimDefaultUserSessions("42");  // nothing left to claim
-  EXPECT_EQ(readData("sessionsCache_42.db"), batchText({own, d1, d2}));
+  EXPECT_EQ(readData("sessionsCache_42.db"), cachedBatchText({own, d1, d2}));
 }
 
 TEST_F(SaveCacheClaim, WithoutADefaultFileNothingHappens) {
@@ -257,7 +257,7 @@ TEST_F(SaveCacheClaim, WithoutADefaultFileNothingHappens) {
 }
 
 TEST_F(SaveCacheClaim, TheDefaultPlayerNeverClaimsHisOwnFile) {
-  const std::string own = batchText({session("0", "2026-12-01 10:00:00")});
+  const std::string own = cachedBatchText({session("0", "2026-12-01 10:00:00")});
   writeData("sessionsCache_0.db", own);
   VumSaveCache::ClaimDefaultUserSessions("0");
   EXPECT_EQ(readData("sessionsCache_0.db"), own) << "claiming it would delete the only copy";
@@ -284,7 +284,7 @@ TEST_F(SaveCacheClaim, TheDefaultSaveReplacesThePlayersOnlyWhenItIsNewer) {
     SCOPED_TRACE(c.name);
     restart();
     VumApp::SetPlayerData(std::make_shared<PlayerData>("42", "Ann"));
-    writeData("sessionsCache_0.db", batchText({session("0", "2026-12-01 10:00:00")}));
+    writeData("sessionsCache_0.db", cachedBatchText({session("0", "2026-12-01 10:00:00")}));
     writeData("gameSave_0.db", c.defaultContent);
     if (c.ownDate) writeData("gameSave_42.db", engine::json::write(GameData(std::string("own"), *c.ownDate)));
 
@@ -300,7 +300,7 @@ TEST_F(SaveCacheClaim, TheDefaultSaveReplacesThePlayersOnlyWhenItIsNewer) {
 
 TEST_F(SaveCacheClaim, TheDefaultFileIsDeletedOnlyOnceThePlayersFileWasWritten) {
   auto d1 = session("0", "2026-12-01 10:00:00");
-  writeData("sessionsCache_0.db", batchText({d1}));
+  writeData("sessionsCache_0.db", cachedBatchText({d1}));
   VumApp::SetPlayerData(std::make_shared<PlayerData>("42", "Ann"));
   blockData("sessionsCache_42.db");
 
@@ -312,7 +312,7 @@ TEST_F(SaveCacheClaim, TheDefaultFileIsDeletedOnlyOnceThePlayersFileWasWritten) 
   auto later = session("42", "2026-12-23 09:00:00");
   VumSaveCache::SaveGameSession(later);
   d1.player_id = "42";
-  EXPECT_EQ(readData("sessionsCache_42.db"), batchText({d1, later}));
+  EXPECT_EQ(readData("sessionsCache_42.db"), cachedBatchText({d1, later}));
   EXPECT_FALSE(dataExists("sessionsCache_0.db"));
 }
 
@@ -334,7 +334,7 @@ TEST_F(SaveCacheWrites, AFailingWriteKeepsTheSessionLogsOneErrorAndIsRetriedByTh
 
   unblockData("sessionsCache_0.db");
   VumSaveCache::SaveGameSession(b);
-  EXPECT_EQ(readData("sessionsCache_0.db"), batchText({a, b}));
+  EXPECT_EQ(readData("sessionsCache_0.db"), cachedBatchText({a, b}));
   EXPECT_EQ(log().texts(engine::LogLevel::Error).size(), 1u);
 }
 

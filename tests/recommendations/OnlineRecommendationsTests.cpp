@@ -7,7 +7,7 @@ namespace {
 using namespace recommendations_testing;
 using engine::device::PlatformKind;
 
-constexpr const char* RECOMMENDATIONS = "/wsmobile/v1/game/recomendations";
+constexpr const char* RECOMMENDATIONS_PATH = "/wsmobile/v1/game/recomendations";
 
 class OnlineRecommendations : public RecommendationsWorld {
  protected:
@@ -30,7 +30,7 @@ class OnlineRecommendations : public RecommendationsWorld {
   void fetch(const std::string& body, int pictures) {
     api.clearRequests();
     images.clearRequests();
-    api.reply(RECOMMENDATIONS, {200, body});
+    api.reply(RECOMMENDATIONS_PATH, {200, body});
     log().clear();
     app->GetGameRecommendationsOnline();
     ASSERT_TRUE(runUntil([&] {
@@ -70,14 +70,14 @@ TEST_F(OnlineRecommendations, TheRequestSendsTheOperatingSystemAndTheGame) {
                {PlatformKind::LinuxDesktop, "android"},
                {PlatformKind::Editor, "android"},
                {PlatformKind::WebPlayer, "android"}};
-  api.reply(RECOMMENDATIONS, {200, reply(3)});
+  api.reply(RECOMMENDATIONS_PATH, {200, reply(3)});
   for (auto& c : cases) {
     SCOPED_TRACE(c.so);
     api.clearRequests();
     Device::setPlatform(c.platform);
     app->GetGameRecommendationsOnline();
-    ASSERT_TRUE(runUntil([&] { return !api.requestsTo(RECOMMENDATIONS).empty(); }));
-    auto sent = api.requestsTo(RECOMMENDATIONS).front();
+    ASSERT_TRUE(runUntil([&] { return !api.requestsTo(RECOMMENDATIONS_PATH).empty(); }));
+    auto sent = api.requestsTo(RECOMMENDATIONS_PATH).front();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.header("X-vumvumvum-app-token"), TOKEN);
     EXPECT_EQ(sent.form(), (std::vector<std::pair<std::string, std::string>>{{"so", c.so}, {"game_id", "7"}}));
@@ -193,9 +193,9 @@ TEST_F(OnlineRecommendations, APictureThatNeverComesIsAbandonedAfterTenSecondsOf
 TEST_F(OnlineRecommendations, OfferingShowsTheOnlineSlotsOrPreparesAnotherSet) {
   // Nothing online, nothing installed: not available, and one request on its way.
   EXPECT_FALSE(VumApp::RecommendationsAvailable());
-  ASSERT_TRUE(runUntil([&] { return !api.requestsTo(RECOMMENDATIONS).empty(); }));
+  ASSERT_TRUE(runUntil([&] { return !api.requestsTo(RECOMMENDATIONS_PATH).empty(); }));
   runFor(0.3);
-  EXPECT_EQ(api.requestsTo(RECOMMENDATIONS).size(), 1u);
+  EXPECT_EQ(api.requestsTo(RECOMMENDATIONS_PATH).size(), 1u);
   EXPECT_TRUE(offline->dataCollected);
 
   online->available = true;
@@ -212,11 +212,11 @@ TEST_F(OnlineRecommendations, OfferingShowsTheOnlineSlotsOrPreparesAnotherSet) {
   panel->Close();
   EXPECT_FALSE(active(panel->panelRecomendations));
   runFastFor(1.9);
-  EXPECT_TRUE(api.requestsTo(RECOMMENDATIONS).empty());
+  EXPECT_TRUE(api.requestsTo(RECOMMENDATIONS_PATH).empty());
   EXPECT_TRUE(online->available);
   runFastFor(0.15);
   EXPECT_FALSE(online->available) << "the refresh clears the flag";
-  ASSERT_TRUE(runUntil([&] { return !api.requestsTo(RECOMMENDATIONS).empty(); }));
+  ASSERT_TRUE(runUntil([&] { return !api.requestsTo(RECOMMENDATIONS_PATH).empty(); }));
   EXPECT_FALSE(VumApp::ishowingRecommendations());
 }
 
