@@ -35,10 +35,11 @@ function(vum_library)
   endif()
 endfunction()
 
-# vum_tests(NAME <target> DEPS <targets...>)
-# One test executable per test folder; every .cpp in the folder is part of it.
+# vum_tests(NAME <target> DEPS <targets...> [PROPERTIES <test properties...>])
+# One test executable per test folder; every .cpp in the folder is part of it. PROPERTIES are
+# set on each of its tests.
 function(vum_tests)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -47,7 +48,7 @@ function(vum_tests)
   vum_batched(sources ${ARG_NAME} ${sources})
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${deps} test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()
 
 # vum_batched(<out> <target> <sources...>)

@@ -22,6 +22,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace server_tests {
 
@@ -54,8 +58,37 @@ PostgresCluster& PostgresCluster::instance() {
 PostgresCluster::PostgresCluster() {
 #ifndef VUM_SERVER_WITH_POSTGRES
   reason_ = "the server was built without libpq";
-  return;
 #else
+  if (const char* shared = std::getenv("VUM_TEST_POSTGRES"); shared && *shared)
+    adopt(shared);
+  else
+    startOwn();
+#endif
+}
+
+namespace {
+
+std::optional<std::string> firstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  if (!in || !std::getline(in, line)) return std::nullopt;
+  return line;
+}
+
+}  // namespace
+
+void PostgresCluster::adopt(const std::string& infoFolder) {
+  if (auto connection = firstLine(std::filesystem::path(infoFolder) / "connection")) {
+    connection_ = *connection + " ";
+    available_ = true;
+  } else if (auto why = firstLine(std::filesystem::path(infoFolder) / "reason")) {
+    reason_ = *why;
+  } else {
+    reason_ = "the test run's cluster was not started (no " + infoFolder + "/connection)";
+  }
+}
+
+void PostgresCluster::startOwn() {
   std::vector<std::filesystem::path> found;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec))
@@ -72,6 +105,7 @@ PostgresCluster::PostgresCluster() {
     return;
   }
   folder_ = pattern;
+  own_ = true;
   // PostgreSQL refuses to run as root: the cluster then belongs to the postgres user.
   if (::getuid() == 0) {
     passwd* pw = ::getpwnam("postgres");
@@ -88,20 +122,41 @@ PostgresCluster::PostgresCluster() {
     reason_ = "initdb failed (see " + folder_ + "/initdb.log)";
     return;
   }
-  port_ = freePort();
+  int port = freePort();
   std::string start = as + bin_ + "/pg_ctl -D " + folder_ + "/data -l " + folder_ + "/server.log -w -o \"-p " +
-                      std::to_string(port_) + " -k " + folder_ +
+                      std::to_string(port) + " -k " + folder_ +
                       " -c listen_addresses=127.0.0.1 -c fsync=off\" start >" + folder_ + "/pg_ctl.log 2>&1";
   if (std::system(start.c_str()) != 0) {
     reason_ = "pg_ctl start failed (see " + folder_ + "/server.log)";
     return;
   }
+  connection_ = "host=127.0.0.1 port=" + std::to_string(port) + " user=vum ";
   available_ = true;
-#endif
 }
 
+#ifdef VUM_SERVER_WITH_POSTGRES
+namespace {
+
+// Runs one statement on the cluster's maintenance database; the error text, empty on success.
+std::string runOnCluster(const std::string& connection, const std::string& statement) {
+  PGconn* conn = PQconnectdb((connection + "dbname=postgres").c_str());
+  PGresult* r = PQexec(conn, statement.c_str());
+  std::string error = PQresultStatus(r) == PGRES_COMMAND_OK ? "" : PQerrorMessage(conn);
+  PQclear(r);
+  PQfinish(conn);
+  return error;
+}
+
+}  // namespace
+#endif
+
 PostgresCluster::~PostgresCluster() {
-  if (folder_.empty()) return;
+#ifdef VUM_SERVER_WITH_POSTGRES
+  // A shared cluster outlives this program: its databases go with it.
+  if (available_ && !own_)
+    for (const auto& name : databases_) runOnCluster(connection_, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+#endif
+  if (!own_) return;
   if (available_) {
     std::string as = asPostgresUser_ ? "runuser -u postgres -- " : "";
     std::string stop = as + bin_ + "/pg_ctl -D " + folder_ + "/data -m immediate -w stop >/dev/null 2>&1";
@@ -113,19 +168,14 @@ PostgresCluster::~PostgresCluster() {
 }
 
 std::string PostgresCluster::freshDatabase() {
-  std::string base = "host=127.0.0.1 port=" + std::to_string(port_) + " user=vum ";
 #ifdef VUM_SERVER_WITH_POSTGRES
-  std::string name = "test_" + std::to_string(::getpid()) + "_" + std::to_string(++databases_);
-  PGconn* conn = PQconnectdb((base + "dbname=postgres").c_str());
-  PGresult* r = PQexec(conn, ("CREATE DATABASE " + name).c_str());
-  bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-  std::string message = PQerrorMessage(conn);
-  PQclear(r);
-  PQfinish(conn);
-  if (!ok) throw std::runtime_error("CREATE DATABASE failed: " + message);
-  return base + "dbname=" + name;
+  std::string name = "test_" + std::to_string(::getpid()) + "_" + std::to_string(databases_.size() + 1);
+  if (auto error = runOnCluster(connection_, "CREATE DATABASE " + name); !error.empty())
+    throw std::runtime_error("CREATE DATABASE failed: " + error);
+  databases_.push_back(name);
+  return connection_ + "dbname=" + name;
 #else
-  return base;
+  return connection_;
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/VumAppTypes.h"
 #include "platform/VumEndpoints.h"
@@ -29,9 +30,10 @@ std::string backendName(const testing::TestParamInfo<Backend>& info);
 
 inline constexpr const char* TOKEN = "a1b2c3d4e5f60718293a4b5c6d7e8f9012345678";
 
-// A throw-away PostgreSQL cluster on a loopback port, started once for the test program, with a
-// fresh database per test. Unavailable (with the reason) where PostgreSQL is not installed or
-// cannot be started here.
+// A throw-away PostgreSQL cluster with a fresh database per test. A test run (ctest) starts one
+// cluster for all its test programs (tests/server/postgres-cluster.sh, named by the environment
+// variable VUM_TEST_POSTGRES); a test program started by hand starts its own on a loopback port.
+// Unavailable (with the reason) where PostgreSQL is not installed or cannot be started here.
 class PostgresCluster {
  public:
   static PostgresCluster& instance();
@@ -43,12 +45,15 @@ class PostgresCluster {
 
  private:
   PostgresCluster();
+  void startOwn();
+  void adopt(const std::string& infoFolder);
   bool available_ = false;
+  bool own_ = false;
   std::string reason_;
   std::string folder_;
   std::string bin_;
-  int port_ = 0;
-  int databases_ = 0;
+  std::string connection_;  // host, port and user of the cluster
+  std::vector<std::string> databases_;
   bool asPostgresUser_ = false;
 };
 
