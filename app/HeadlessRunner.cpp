@@ -189,7 +189,8 @@ HeadlessRunner::~HeadlessRunner() {
 void HeadlessRunner::print(const std::string& kind, const std::string& text) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "[%9.3f] %-7s ", world_.time().time(), kind.c_str());
-  out_ << stamp << text << '\n';
+  // Each line as it happens: the run's log stays whole when the run is killed.
+  out_ << stamp << text << std::endl;
   // The runner's own lines are not what the app wrote: expect-log must not find them.
   if (kind != "script" && kind != "FAILED") lines_.push_back(text);
 }

@@ -36,8 +36,11 @@ function(vum_library)
 endfunction()
 
 # vum_tests(NAME <target> DEPS <targets...> [PROPERTIES <test properties...>])
-# One test executable per test folder; every .cpp in the folder is part of it. PROPERTIES are
-# set on each of its tests.
+# One test executable per test folder; every .cpp in the folder is part of it. Each of its test
+# suites is one ctest test, named after the suite, that runs the suite's cases in one process
+# (`ctest -R LoginPanelTest`; for one case, run the program with --gtest_filter). A process per
+# case would cost most of the sanitizer test run in starting and ending programs. PROPERTIES are
+# set on each suite.
 function(vum_tests)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -48,7 +51,33 @@ function(vum_tests)
   vum_batched(sources ${ARG_NAME} ${sources})
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${deps} test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+  vum_test_suites(${ARG_NAME} TIMEOUT 300 ${ARG_PROPERTIES})
+endfunction()
+
+# vum_test_suites(<target> <test properties...>): registers each test suite of the test program
+# <target> as a ctest test, listed from the program after each build.
+function(vum_test_suites target)
+  set(properties "")
+  foreach(item IN LISTS ARGN)
+    string(APPEND properties " [==[${item}]==]")
+  endforeach()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  file(CONFIGURE OUTPUT ${base}_properties.txt CONTENT "${properties}" @ONLY)
+  # The list is written after linking: a change of the script or of the properties relinks.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake
+                                                             ${base}_properties.txt)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}> -D SUITES_FILE=${base}_suites.cmake
+            -D PROPERTIES_FILE=${base}_properties.txt -P ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake
+    BYPRODUCTS ${base}_suites.cmake
+    VERBATIM)
+  file(WRITE ${base}_include.cmake
+    "if(EXISTS [==[${base}_suites.cmake]==])\n"
+    "  include([==[${base}_suites.cmake]==])\n"
+    "else()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # vum_batched(<out> <target> <sources...>)

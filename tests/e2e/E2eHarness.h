@@ -111,6 +111,19 @@ class Process {
     if (!exited_) ::kill(pid_, sig);
   }
   std::string output() const { return readAll(output_); }
+  // The stacks of every thread of a process still running, for a report of why it did not end
+  // (empty where gdb is not installed).
+  std::string stacks() const {
+    if (exited_ || pid_ <= 0) return "";
+    std::string command = "gdb -p " + std::to_string(pid_) + " -batch -nx -ex 'thread apply all bt' 2>/dev/null";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+      ::pclose(pipe);
+    }
+    return text;
+  }
 
  private:
   fs::path output_;
@@ -213,7 +226,8 @@ class Installation {
   }
   Process start(const std::string& script, const std::vector<std::string>& extra, bool fast = false,
                 const Limits& limits = {}) {
-    return Process(args(script, extra, fast), folder_ / ("run" + std::to_string(runs_) + ".log"), limits);
+    auto a = args(script, extra, fast);  // numbers this run
+    return Process(std::move(a), folder_ / ("run" + std::to_string(runs_) + ".log"), limits);
   }
   // Runs the script to its end (paced unless fast).
   Run run(const std::string& script, const std::vector<std::string>& extra, bool fast = false,
@@ -224,6 +238,7 @@ class Installation {
     // app's synced writes can stall for long while other tests sync theirs.
     r.code = p.wait(180);
     r.out = p.output();
+    if (!r.code) r.out += "\n-- still running after 180 s; its threads:\n" + p.stacks();
     return r;
   }
   // Options that make the start-up offline: nothing listens on the public site's address.
