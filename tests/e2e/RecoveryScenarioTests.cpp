@@ -28,6 +28,9 @@ std::string findUser(const std::string& user) {
          "click " + kRecoveryPanel + "FindButton\nwait 2\n";
 }
 
+// The waits after an answer is sent leave room for the server's checking of answers on a loaded
+// machine (4 s were once too short on two cores with the sanitizers).
+
 // After a right answer: the new password saved; back on the log-in panel the old password is
 // tried first, then it is deleted and the new one typed.
 std::string newPasswordThenLogIn(const std::string& user, const std::string& oldPassword,
@@ -82,7 +85,7 @@ TEST(EndToEnd, RecoveryByTheOwnQuestionFindsTheRealAnswerAmongDecoysAndSetsANewP
   const std::string error = "Platform/Canvas/AlertPanel/PanelAlert/Error";
   auto second = app.run("wait 7\n" + findUser("kid4") + "select " + kOneQuestionPanel + "Question 2\ndump " + answers +
                             "\n" + pick((real + 1) % 4) + "wait 2\ndump " + error + "\nwait 3\n" + "click " +
-                            kRecoveryPanel + "FindButton\nwait 2\n" + pick(real) + "wait 4\n" +
+                            kRecoveryPanel + "FindButton\nwait 2\n" + pick(real) + "wait 8\n" +
                             newPasswordThenLogIn("kid4", "secret44", "fresh-pw4"),
                         server.appOptions());
   EXPECT_EQ(optionsOf(dumpOf(second.out, answers)), options) << "the same options in the same order on every search";
@@ -102,7 +105,7 @@ TEST(EndToEnd, RecoveryByThreeAnswersSetsANewPassword) {
   for (int k = 1; k <= 3; ++k)
     answer += "select " + kThreeAnswersPanel + "Answer" + std::to_string(k) + " " + std::to_string(k) + "\n";
   auto r = app.run("wait 7\n" + findUser("kid5") + "dump " + kThreeAnswersPanel + "Answer1" + "\n" + answer + "click " +
-                       kThreeAnswersPanel + "ContinueButton\nwait 4\n" +
+                       kThreeAnswersPanel + "ContinueButton\nwait 8\n" +
                        newPasswordThenLogIn("kid5", "secret55", "fresh-pw5"),
                    server.appOptions());
   EXPECT_EQ(optionsOf(dumpOf(r.out, kThreeAnswersPanel + "Answer1")),
