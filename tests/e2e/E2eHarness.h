@@ -52,12 +52,21 @@ struct Limits {
 class Process {
  public:
   Process(std::vector<std::string> args, const fs::path& output, const Limits& limits = {}) : output_(output) {
+    // Everything the child needs is made before the fork: the test program has threads (its
+    // scripted servers), and a child of a threaded program may only make async-signal-safe calls
+    // until it executes the app (an allocation there could wait forever on a lock that a thread
+    // of the parent held at the fork).
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string outputFile = output.string();
+    static constexpr char kExecFailed[] = "execv failed\n";
     int in[2];
     if (::pipe(in) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
-      int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(in[0], 0);
       ::dup2(fd, 1);
       ::dup2(fd, 2);
@@ -67,11 +76,9 @@ class Process {
         rlimit r{*limits.fileSizeBytes, *limits.fileSizeBytes};
         ::setrlimit(RLIMIT_FSIZE, &r);
       }
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
       ::execv(argv[0], argv.data());
-      std::perror("execv");
+      auto n = ::write(2, kExecFailed, sizeof kExecFailed - 1);
+      (void)n;
       ::_exit(127);
     }
     ::close(in[0]);

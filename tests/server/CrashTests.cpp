@@ -27,9 +27,11 @@ class ServerProcess {
  public:
   explicit ServerProcess(const std::filesystem::path& data) : data_(data) {
     std::filesystem::remove(data / "listening.json");
+    // Made before the fork: until it executes the server, the child of this threaded program may
+    // only make async-signal-safe calls (no allocation).
+    const std::string folder = data.string();
     pid_ = ::fork();
     if (pid_ == 0) {
-      std::string folder = data.string();
       ::execl(VUMSERVER_EXECUTABLE, VUMSERVER_EXECUTABLE, "serve", "--data", folder.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
