@@ -105,7 +105,6 @@ void PostgresCluster::startOwn() {
     return;
   }
   folder_ = pattern;
-  own_ = true;
   // PostgreSQL refuses to run as root: the cluster then belongs to the postgres user.
   if (::getuid() == 0) {
     passwd* pw = ::getpwnam("postgres");
@@ -153,10 +152,10 @@ std::string runOnCluster(const std::string& connection, const std::string& state
 PostgresCluster::~PostgresCluster() {
 #ifdef VUM_SERVER_WITH_POSTGRES
   // A shared cluster outlives this program: its databases go with it.
-  if (available_ && !own_)
+  if (available_ && folder_.empty())
     for (const auto& name : databases_) runOnCluster(connection_, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
 #endif
-  if (!own_) return;
+  if (folder_.empty()) return;
   if (available_) {
     std::string as = asPostgresUser_ ? "runuser -u postgres -- " : "";
     std::string stop = as + bin_ + "/pg_ctl -D " + folder_ + "/data -m immediate -w stop >/dev/null 2>&1";

@@ -48,9 +48,8 @@ class PostgresCluster {
   void startOwn();
   void adopt(const std::string& infoFolder);
   bool available_ = false;
-  bool own_ = false;
   std::string reason_;
-  std::string folder_;
+  std::string folder_;  // of the cluster this program started; empty for the run's shared one
   std::string bin_;
   std::string connection_;  // host, port and user of the cluster
   std::vector<std::string> databases_;
