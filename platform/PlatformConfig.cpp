@@ -107,8 +107,9 @@ PlatformConfig PlatformConfig::fromText(std::string_view text, const std::filesy
     throw ConfigError(std::string("The configuration is not valid JSON: ") + e.what());
   }
   if (!v.is_object()) throw ConfigError("The configuration must be a JSON object");
-  static const std::vector<std::string> known{"URLType",  "developmentURL", "productionURL", "siteURL",
-                                              "appToken", "gameID",         "debug",         "caFile"};
+  static const std::vector<std::string> known{"URLType",       "developmentURL", "productionURL",  "siteURL",
+                                              "appToken",      "gameID",         "debug",          "caFile",
+                                              "maxReplyBytes", "maxProbeBytes",  "maxPictureBytes"};
   for (const auto& [key, value] : v.items())
     if (std::find(known.begin(), known.end(), key) == known.end())
       engine::Log::warning("Configuration member \"" + key + "\" is not a setting and is ignored");
@@ -128,6 +129,9 @@ PlatformConfig PlatformConfig::fromText(std::string_view text, const std::filesy
   take(v, "gameID", config.gameID);
   take(v, "debug", config.debug);
   take(v, "caFile", config.caFile);
+  take(v, "maxReplyBytes", config.maxReplyBytes);
+  take(v, "maxProbeBytes", config.maxProbeBytes);
+  take(v, "maxPictureBytes", config.maxPictureBytes);
   config.caFile = resolved(config.caFile, baseFolder);
   return config;
 }
@@ -211,6 +215,10 @@ std::vector<std::string> PlatformConfig::problems() const {
         "The public web site root must be a plain HTTP address without a path (for example "
         "http://localhost:8080), not \"" +
         siteURL + "\"");
+  for (auto [name, cap] : {std::pair{"maxReplyBytes", maxReplyBytes}, std::pair{"maxProbeBytes", maxProbeBytes},
+                           std::pair{"maxPictureBytes", maxPictureBytes}})
+    if (cap <= 0)
+      out.push_back(std::string("\"") + name + "\" must be a positive number of bytes, not " + std::to_string(cap));
   if (!caFile.empty() && !std::filesystem::is_regular_file(caFile))
     out.push_back("The CA file " + caFile + " does not exist");
   return out;

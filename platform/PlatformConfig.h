@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -40,6 +41,13 @@ struct PlatformConfig {
   bool debug = false;
   // PEM file of further authorities to trust (a local server's); empty for the system's alone.
   std::string caFile;
+  // Caps of the reply bodies, in bytes; a longer reply fails its request. The largest API reply is
+  // a game save as long as a cached session may be (5,242,880 UTF-16 code units), which JSON
+  // escaping may take to 30 MiB. The site root is a home page or a captive portal's answer.
+  // Pictures are icons of at most 2048 x 2048 pixels.
+  int64_t maxReplyBytes = 32 * 1024 * 1024;
+  int64_t maxProbeBytes = 2 * 1024 * 1024;
+  int64_t maxPictureBytes = 8 * 1024 * 1024;
 
   // The settings in use; empty until the app (or a test) sets them.
   static const PlatformConfig& current();

@@ -19,6 +19,10 @@ engine::net::Headers tokenHeader() {
   return {{std::string(VumEndpoints::APP_TOKEN_HEADER), VumComunications::VUM_APP_TOKEN()}};
 }
 
+engine::net::ReplyLimits capOf(int64_t bytes, const char* setting) { return {static_cast<size_t>(bytes), setting}; }
+
+engine::net::ReplyLimits apiLimits() { return capOf(PlatformConfig::current().maxReplyBytes, "maxReplyBytes"); }
+
 void watch(const VumComunications::RequestHandle& handle) {
   VumComunications* instance = VumComunications::Instance();
   if (!instance) {
@@ -52,13 +56,13 @@ std::string VumComunications::currentURL() {
 }
 
 VumComunications::RequestHandle VumComunications::POST(const std::string& url, const Form& post) {
-  auto handle = engine::net::HttpRequest::post(currentURL() + url, post, tokenHeader());
+  auto handle = engine::net::HttpRequest::post(currentURL() + url, post, tokenHeader(), apiLimits());
   watch(handle);
   return handle;
 }
 
 VumComunications::RequestHandle VumComunications::GET(const std::string& url) {
-  auto handle = engine::net::HttpRequest::get(currentURL() + url, tokenHeader());
+  auto handle = engine::net::HttpRequest::get(currentURL() + url, tokenHeader(), apiLimits());
   watch(handle);
   return handle;
 }
@@ -80,7 +84,8 @@ engine::Task VumComunications::CheckInternetConnection(
     Qerto::Framework::Delegates::SimpleDelegate<> connectionOKDelegate,
     Qerto::Framework::Delegates::SimpleDelegate<> noConnectionDelegate) {
   if (VumApp::isDebugOn()) engine::Log::info("Checking Internet connection...");
-  auto probe = engine::net::HttpRequest::get(PlatformConfig::current().siteURL);
+  const PlatformConfig& config = PlatformConfig::current();
+  auto probe = engine::net::HttpRequest::get(config.siteURL, {}, capOf(config.maxProbeBytes, "maxProbeBytes"));
   co_await probe;
   if (probe->failed()) {
     if (VumApp::isDebugOn()) engine::Log::error("Internet connection error: " + *probe->error());

@@ -7,10 +7,12 @@
 #include "engine/device/Device.h"
 #include "engine/device/ImageDecode.h"
 #include "engine/net/HttpRequest.h"
+#include "platform/PlatformConfig.h"
 #include "platform/VumApp.h"
 
 namespace Qerto::Framework::UI {
 
+using Qerto::Framework::Managers::PlatformConfig;
 using Qerto::Framework::Managers::VumApp;
 
 GameRecommendationsReceived::GameRecommendationsReceived() {
@@ -77,7 +79,9 @@ void GameRecommendationsReceived::OpenLink(int i) {
 engine::Task GameRecommendationsReceived::DownloadGameRecommendationImage(std::string imageLink,
                                                                           engine::Ref<engine::canvas::Image> image) {
   // A complete address from the reply, fetched as it is: no base address, no app token.
-  auto request = engine::net::HttpRequest::get(imageLink);
+  const int64_t cap = PlatformConfig::current().maxPictureBytes;
+  auto request =
+      engine::net::HttpRequest::getFollowingRedirects(imageLink, {static_cast<size_t>(cap), "maxPictureBytes"});
   double elapsed = 0;
   while (!request->isDone()) {
     if (elapsed > TIME_OUT_IMAGES) {

@@ -25,6 +25,12 @@ bool tooLarge(int64_t width, int64_t height) {
   return width <= 0 || height <= 0 || width * height > MAX_DECODED_PIXELS;
 }
 
+std::string sizeProblem(int64_t width, int64_t height) {
+  return "picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels, over " +
+         std::to_string(MAX_DECODED_PIXELS) + " (" + std::to_string(MAX_DECODED_SIDE) + " x " +
+         std::to_string(MAX_DECODED_SIDE) + ")";
+}
+
 std::optional<DecodedImage> fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
   return std::nullopt;
@@ -41,7 +47,7 @@ std::optional<DecodedImage> decodePng(std::span<const uint8_t> bytes, std::strin
   }
   if (tooLarge(image.width, image.height)) {
     png_image_free(&image);
-    return fail(error, "PNG: picture too large");
+    return fail(error, "PNG: " + sizeProblem(image.width, image.height));
   }
   image.format = PNG_FORMAT_RGBA;
   DecodedImage out;
@@ -89,7 +95,8 @@ bool decodeJpegInto(std::span<const uint8_t> bytes, DecodedImage& out, std::vect
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
   if (tooLarge(info.image_width, info.image_height)) {
-    std::snprintf(errors.message, sizeof errors.message, "picture too large");
+    std::snprintf(errors.message, sizeof errors.message, "%s",
+                  sizeProblem(info.image_width, info.image_height).c_str());
     jpeg_destroy_decompress(&info);
     return false;
   }

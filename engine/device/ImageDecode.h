@@ -15,8 +15,11 @@ struct DecodedImage {
   std::vector<uint8_t> rgba;
 };
 
-// Largest picture decoded, in pixels; anything larger is refused rather than allocated.
-inline constexpr int64_t MAX_DECODED_PIXELS = 64LL * 1024 * 1024;
+// Largest picture decoded, in pixels: the pictures are icons. The size is read from the header
+// and anything larger refused before a pixel buffer is allocated, since a few bytes can claim a
+// picture of hundreds of megabytes.
+inline constexpr int64_t MAX_DECODED_SIDE = 2048;
+inline constexpr int64_t MAX_DECODED_PIXELS = MAX_DECODED_SIDE * MAX_DECODED_SIDE;
 
 // Decodes PNG or JPEG bytes (told apart by their signature) into a picture of their own size.
 // None when the bytes are neither, are damaged or describe a picture too large; `error` then

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "engine/core/Log.h"
 #include "engine/net/HttpClientState.h"
 
 namespace engine::net {
@@ -31,6 +32,14 @@ void appendEncoded(std::string& out, const std::string& text) {
 
 long milliseconds(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0; }
 
+bool isHttps(const std::string& url) {
+  static const std::string scheme = "https://";
+  if (url.size() < scheme.size()) return false;
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+  return true;
+}
+
 std::string trimLineEnd(std::string line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
   return line;
@@ -49,23 +58,30 @@ std::string encodeForm(const Form& form) {
   return out;
 }
 
-HttpRequest::HttpRequest(Private, std::string url) : url_(std::move(url)) {}
+HttpRequest::HttpRequest(Private, std::string url, ReplyLimits limits)
+    : url_(std::move(url)), limits_(std::move(limits)) {}
 
 HttpRequest::~HttpRequest() { detach(); }
 
-std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, Headers headers) {
-  auto request = std::make_shared<HttpRequest>(Private{}, std::move(url));
-  request->start(false, {}, headers);
+std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, Headers headers, ReplyLimits limits) {
+  auto request = std::make_shared<HttpRequest>(Private{}, std::move(url), std::move(limits));
+  request->start(Method::Get, {}, headers, false);
   return request;
 }
 
-std::shared_ptr<HttpRequest> HttpRequest::post(std::string url, const Form& form, Headers headers) {
-  auto request = std::make_shared<HttpRequest>(Private{}, std::move(url));
-  request->start(true, encodeForm(form), headers);
+std::shared_ptr<HttpRequest> HttpRequest::post(std::string url, const Form& form, Headers headers, ReplyLimits limits) {
+  auto request = std::make_shared<HttpRequest>(Private{}, std::move(url), std::move(limits));
+  request->start(Method::Post, encodeForm(form), headers, false);
   return request;
 }
 
-void HttpRequest::start(bool isPost, std::string body, const Headers& headers) {
+std::shared_ptr<HttpRequest> HttpRequest::getFollowingRedirects(std::string url, ReplyLimits limits) {
+  auto request = std::make_shared<HttpRequest>(Private{}, std::move(url), std::move(limits));
+  request->start(Method::Get, {}, {}, true);
+  return request;
+}
+
+void HttpRequest::start(Method method, std::string body, const Headers& headers, bool followRedirects) {
   auto& st = detail::state();
   CURL* easy = curl_easy_init();
   if (!easy) return fail("Could not create the HTTP request");
@@ -77,9 +93,16 @@ void HttpRequest::start(bool isPost, std::string body, const Headers& headers) {
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError_.data());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  if (followRedirects) {
+    // An https address stays encrypted to the end; a plain one may move up to https.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(url_) ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  }
+  // Refuses a declared length over the cap before the body comes; onBody holds the rest to it.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!st.settings.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, st.settings.caFile.c_str());
@@ -92,7 +115,7 @@ void HttpRequest::start(bool isPost, std::string body, const Headers& headers) {
 
   curl_slist* list = nullptr;
   for (const auto& [name, value] : headers) list = curl_slist_append(list, (name + ": " + value).c_str());
-  if (isPost) {
+  if (method == Method::Post) {
     // No "Expect: 100-continue" round trip before larger bodies.
     list = curl_slist_append(list, "Expect:");
     postBody_ = std::move(body);
@@ -113,21 +136,51 @@ void HttpRequest::start(bool isPost, std::string body, const Headers& headers) {
   curl_multi_perform(multi, &stillRunning);
 }
 
+// Returning less than the bytes handed over makes libcurl end the transfer with an error.
 size_t HttpRequest::onBody(char* data, size_t size, size_t count, void* self) {
-  static_cast<HttpRequest*>(self)->body_.append(data, size * count);
-  return size * count;
+  auto* request = static_cast<HttpRequest*>(self);
+  const size_t length = size * count;
+  if (length > request->limits_.maxBodyBytes - request->body_.size()) {
+    request->overCap_ = true;
+    return 0;
+  }
+  try {
+    request->body_.append(data, length);
+  } catch (const std::exception& e) {
+    request->callbackError_ = std::string("Could not keep the reply: ") + e.what();
+    return 0;
+  }
+  return length;
 }
 
 size_t HttpRequest::onHeader(char* data, size_t size, size_t count, void* self) {
   auto* request = static_cast<HttpRequest*>(self);
-  std::string line(data, size * count);
-  // Each response (redirects, interim answers) begins with its status line; keep the last.
-  if (line.rfind("HTTP/", 0) == 0) request->statusLine_ = trimLineEnd(std::move(line));
-  return size * count;
+  const size_t length = size * count;
+  try {
+    std::string line(data, length);
+    // Each response (redirects, interim answers) begins with its status line; keep the last.
+    if (line.rfind("HTTP/", 0) == 0) request->statusLine_ = trimLineEnd(std::move(line));
+  } catch (const std::exception& e) {
+    request->callbackError_ = std::string("Could not read the reply's headers: ") + e.what();
+    return 0;
+  }
+  return length;
+}
+
+std::string HttpRequest::overCapMessage() const {
+  std::string cap = std::to_string(limits_.maxBodyBytes) + " bytes";
+  if (!limits_.capName.empty()) cap += " (" + limits_.capName + ")";
+  return "Reply longer than its cap of " + cap;
 }
 
 void HttpRequest::finish(int curlResult) {
   auto result = static_cast<CURLcode>(curlResult);
+  if (overCap_ || result == CURLE_FILESIZE_EXCEEDED) {
+    std::string message = overCapMessage();
+    Log::warning(message + ": " + url_ + " failed");
+    return fail(std::move(message));
+  }
+  if (callbackError_) return fail(*callbackError_);
   if (result != CURLE_OK) {
     std::string detail = curlError_.c_str();
     return fail(detail.empty() ? curl_easy_strerror(result) : std::string(curl_easy_strerror(result)) + ": " + detail);

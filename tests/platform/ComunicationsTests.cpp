@@ -219,6 +219,8 @@ TEST_F(ComunicationsTest, ConnectivityCheckRunsExactlyOneOutcome) {
       {"captive portal answering 200", {200, "<html>Sign in to the hotel network</html>", "text/html"}, false, "ok"},
       {"site answering 404", {404, "missing", "text/plain"}, false, "none"},
       {"nothing listening", {}, true, "none"},
+      // Not followed: the answer itself shows a working connection.
+      {"site moving to https", ScriptedReply::redirect(301, "https://127.0.0.1:1/"), false, "ok"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,6 +230,38 @@ TEST_F(ComunicationsTest, ConnectivityCheckRunsExactlyOneOutcome) {
     PlatformConfig::setCurrent(config);
     EXPECT_EQ(check(), c.expected);
   }
+}
+
+TEST_F(ComunicationsTest, ALogInAnsweredWithARedirectSendsNothingElsewhere) {
+  api.reply("/wsmobile/v1/user/session", ScriptedReply::redirect(307, site.origin() + "/user/session"));
+  auto handle = VumComunications::POST("/user/session", {{"us", "ann"}, {"ps", "secret"}});
+  ASSERT_TRUE(finish(handle));
+  EXPECT_EQ(handle->status(), 307);
+  // No record in the reply: the caller's failure path.
+  EXPECT_THROW(engine::json::read<VumApp::LoggedUserData>(handle->text()), engine::json::ReadError);
+  EXPECT_EQ(api.requestsTo("/wsmobile/v1/user/session").size(), 1u);
+  EXPECT_TRUE(site.requestsTo("/user/session").empty());
+}
+
+TEST_F(ComunicationsTest, RepliesOverTheirConfiguredCapsFailThroughTheCallersPaths) {
+  auto config = PlatformConfig::current();
+  config.maxReplyBytes = 64 * 1024;
+  config.maxProbeBytes = 32 * 1024;
+  PlatformConfig::setCurrent(config);
+  site.reply("/", ScriptedReply::stream(size_t{64} * 1024 * 1024, false));
+  api.reply("/wsmobile/v1/catalog/terms", ScriptedReply::stream(size_t{64} * 1024 * 1024, true));
+  api.reply("/wsmobile/v1/catalog/question", ScriptedReply::stream(64 * 1024, false));
+
+  EXPECT_EQ(check(), "none");
+  EXPECT_TRUE(log().contains(engine::LogLevel::Warning, "cap of 32768 bytes (maxProbeBytes)"));
+  auto over = VumComunications::GET("/catalog/terms");
+  auto within = VumComunications::GET("/catalog/question");
+  ASSERT_TRUE(runUntil([&] { return over->isDone() && within->isDone(); }));
+  ASSERT_TRUE(over->failed());
+  EXPECT_TRUE(over->text().empty());
+  EXPECT_TRUE(log().contains(engine::LogLevel::Warning, "cap of 65536 bytes (maxReplyBytes)"));
+  EXPECT_FALSE(within->failed()) << within->error().value_or("");
+  EXPECT_EQ(within->text().size(), 64u * 1024);
 }
 
 TEST_F(ComunicationsTest, ProbeHasNoWatchdog) {

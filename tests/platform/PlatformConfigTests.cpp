@@ -44,6 +44,7 @@ TEST_F(PlatformConfigTest, FileGivesEverySettingAndResolvesTheCaFileBesideIt) {
     "gameID": 31,
     "debug": true,
     "caFile": "ca.pem",
+    "maxProbeBytes": 4096,
     "colour": "blue"
   })");
   auto c = PlatformConfig::fromFile(folder / "platform.json");
@@ -55,6 +56,8 @@ TEST_F(PlatformConfigTest, FileGivesEverySettingAndResolvesTheCaFileBesideIt) {
   EXPECT_EQ(c.gameID, 31);
   EXPECT_TRUE(c.debug);
   EXPECT_EQ(c.caFile, (folder / "ca.pem").string());
+  EXPECT_EQ(c.maxProbeBytes, 4096);
+  EXPECT_EQ(c.maxReplyBytes, PlatformConfig{}.maxReplyBytes);
   EXPECT_TRUE(c.problems().empty());
   EXPECT_TRUE(log().contains(engine::LogLevel::Warning, "\"colour\""));
 }
@@ -128,6 +131,8 @@ TEST_F(PlatformConfigTest, AddressesMustHaveTheirForm) {
       {"site root with a path", [](PlatformConfig& c) { c.siteURL = "http://localhost:8080/home"; }, "web site"},
       {"site root over HTTPS", [](PlatformConfig& c) { c.siteURL = "https://localhost"; }, "web site"},
       {"missing CA file", [](PlatformConfig& c) { c.caFile = "/nonexistent/ca.pem"; }, "CA file"},
+      {"reply cap of no bytes", [](PlatformConfig& c) { c.maxPictureBytes = 0; }, "maxPictureBytes"},
+      {"negative reply cap", [](PlatformConfig& c) { c.maxReplyBytes = -1; }, "maxReplyBytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

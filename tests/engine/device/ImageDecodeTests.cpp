@@ -68,22 +68,68 @@ TEST(ImageDecode, BytesThatAreNoPictureGiveNoneWithAReason) {
   }
 }
 
-TEST(ImageDecode, APictureClaimingHugeDimensionsIsRefusedBeforeAllocating) {
+// The same picture claiming another size in its header: IHDR of a PNG (its CRC made to match),
+// the start-of-frame segment of a baseline JPEG.
+uint32_t crc32Of(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void putBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int length) {
+  for (int i = 0; i < length; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * (length - 1 - i)));
+}
+
+std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
+  auto png = testing_support::pngBytes(1, 1, {9, 9, 9, 255});
+  // Signature (8), then the IHDR chunk: length (4), type (4), width, height, ..., CRC at 29.
+  putBigEndian(png, 16, width, 4);
+  putBigEndian(png, 20, height, 4);
+  putBigEndian(png, 29, crc32Of(png.data() + 12, 17), 4);
+  return png;
+}
+
+std::vector<uint8_t> jpegClaiming(uint16_t width, uint16_t height) {
   auto jpeg = testing_support::jpegBytes(8, 8, {9, 9, 9, 255});
-  // The start-of-frame segment (FF C0 len P H H W W) carries the dimensions.
-  bool patched = false;
+  // FF C0, length (2), precision (1), height (2), width (2).
   for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
-      jpeg[i + 5] = 0xea, jpeg[i + 6] = 0x60;  // height 60000
-      jpeg[i + 7] = 0xea, jpeg[i + 8] = 0x60;  // width 60000
-      patched = true;
-      break;
+      putBigEndian(jpeg, i + 5, height, 2);
+      putBigEndian(jpeg, i + 7, width, 2);
+      return jpeg;
     }
   }
-  ASSERT_TRUE(patched);
-  std::string error;
-  EXPECT_FALSE(decodeImage(jpeg, &error));
-  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  ADD_FAILURE() << "no start-of-frame segment";
+  return jpeg;
+}
+
+TEST(ImageDecode, PicturesLargerThanAnIconAreRefusedFromTheirHeader) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"png 8000 x 8000", pngClaiming(8000, 8000)},       {"png 2049 x 2048", pngClaiming(2049, 2048)},
+      {"jpeg 8000 x 8000", jpegClaiming(8000, 8000)},     {"jpeg 2048 x 2049", jpegClaiming(2048, 2049)},
+      {"jpeg 60000 x 60000", jpegClaiming(60000, 60000)},
+  };
+  EXPECT_LT(cases[0].bytes.size(), 100u);
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(decodeImage(c.bytes, &error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_NE(error.find("2048 x 2048"), std::string::npos) << error;
+  }
+}
+
+TEST(ImageDecode, APictureAtTheLimitDecodes) {
+  auto image = decodeImage(testing_support::pngBytes(2048, 2048, {1, 2, 3, 255}));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 2048);
+  EXPECT_EQ(image->rgba.size(), size_t{2048} * 2048 * 4);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
@@ -230,6 +231,100 @@ TEST_F(HttpsRequestTest, CertificateFromAnotherAuthorityFails) {
     EXPECT_NE(request->error()->find("certificate"), std::string::npos) << *request->error();
     EXPECT_TRUE(request->text().empty());
   }
+}
+
+// A log-in over HTTPS whose server answers with a redirect: the credentials go nowhere else.
+TEST_F(HttpsRequestTest, RequestsWithHeadersFollowNoRedirect) {
+  HttpClient::setCaFile(certificates.caFile().string());
+  TestServer otherSecure{certificates};
+  struct Case {
+    const char* name;
+    std::string target;
+    const TestServer* elsewhere;
+  };
+  for (const Case& c : {Case{"to plain http", server.origin() + "/user/session", &server},
+                        Case{"to another https host", otherSecure.origin() + "/user/session", &otherSecure}}) {
+    for (int status : {301, 302, 307, 308}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(status));
+      secure.reply("/user/session", ScriptedReply::redirect(status, c.target));
+      auto request =
+          HttpRequest::post(secure.origin() + "/user/session", {{"us", "ann"}, {"ps", "secret"}}, {{"X-Token", "t"}});
+      ASSERT_TRUE(finish(request));
+      EXPECT_EQ(request->status(), status);
+      EXPECT_EQ(request->text(), "moved");
+      EXPECT_EQ(c.elsewhere->requestCount(), 0u);
+    }
+  }
+  EXPECT_EQ(secure.requestsTo("/user/session").size(), 8u);
+}
+
+TEST_F(HttpsRequestTest, PublicFetchesFollowRedirectsButNeverFromHttpsToHttp) {
+  HttpClient::setCaFile(certificates.caFile().string());
+  TestServer otherSecure{certificates};
+  otherSecure.reply("/picture.png", {200, "secure picture", "image/png"});
+  server.reply("/picture.png", {200, "plain picture", "image/png"});
+  secure.reply("/to-https", ScriptedReply::redirect(302, otherSecure.origin() + "/picture.png"));
+  secure.reply("/to-http", ScriptedReply::redirect(302, server.origin() + "/picture.png"));
+  secure.reply("/via-https-to-http", ScriptedReply::redirect(307, secure.origin() + "/to-http"));
+  server.reply("/up-to-https", ScriptedReply::redirect(301, otherSecure.origin() + "/picture.png"));
+  struct Case {
+    std::string url;
+    const char* body;  // none: the request fails
+  };
+  for (const Case& c :
+       {Case{secure.origin() + "/to-https", "secure picture"}, Case{secure.origin() + "/to-http", nullptr},
+        Case{secure.origin() + "/via-https-to-http", nullptr},
+        Case{server.origin() + "/up-to-https", "secure picture"}}) {
+    SCOPED_TRACE(c.url);
+    auto request = HttpRequest::getFollowingRedirects(c.url);
+    ASSERT_TRUE(finish(request));
+    EXPECT_EQ(request->failed(), c.body == nullptr) << request->error().value_or("");
+    EXPECT_EQ(request->text(), c.body ? c.body : "");
+  }
+  EXPECT_TRUE(server.requestsTo("/picture.png").empty());
+  EXPECT_EQ(otherSecure.requestsTo("/picture.png").size(), 2u);
+  for (const auto& received : otherSecure.requests()) EXPECT_FALSE(received.hasHeader("X-Token"));
+}
+
+TEST_F(HttpRequestTest, AReplyOverItsCapFailsWithoutBeingHeld) {
+  constexpr size_t cap = 1024 * 1024;
+  // Beyond what a test would hold in memory at a reasonable pace; the peer makes it as it sends.
+  constexpr size_t flood = size_t{256} * 1024 * 1024;
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+  };
+  for (const Case& c : {Case{"chunked", ScriptedReply::stream(flood, false)},
+                        Case{"declared length", ScriptedReply::stream(flood, true)},
+                        Case{"error status", [] {
+                               auto r = ScriptedReply::stream(flood, false);
+                               r.status = 500;
+                               return r;
+                             }()}}) {
+    SCOPED_TRACE(c.name);
+    TestServer flooding;
+    flooding.reply("/", c.reply);
+    engine::LogCapture log;
+    auto request = HttpRequest::get(flooding.origin() + "/", {}, {cap, "maxProbeBytes"});
+    ASSERT_TRUE(finish(request));
+    ASSERT_TRUE(request->failed());
+    EXPECT_EQ(*request->error(), "Reply longer than its cap of 1048576 bytes (maxProbeBytes)");
+    EXPECT_TRUE(request->text().empty());
+    EXPECT_EQ(request->status(), 0);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "cap of 1048576 bytes (maxProbeBytes)"));
+    EXPECT_LT(flooding.bytesStreamed(), flood / 4);
+  }
+}
+
+TEST_F(HttpRequestTest, AReplyOfExactlyTheCapIsKept) {
+  server.reply("/", ScriptedReply::stream(100000, false));
+  auto exact = HttpRequest::get(server.origin() + "/", {}, {100000, ""});
+  auto over = HttpRequest::get(server.origin() + "/", {}, {99999, ""});
+  ASSERT_TRUE(world().runUntil([&] { return exact->isDone() && over->isDone(); }));
+  EXPECT_FALSE(exact->failed()) << exact->error().value_or("");
+  EXPECT_EQ(exact->text().size(), 100000u);
+  ASSERT_TRUE(over->failed());
+  EXPECT_EQ(*over->error(), "Reply longer than its cap of 99999 bytes");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <httplib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 #include "tests/support/server/TestCertificates.h"
@@ -152,7 +154,30 @@ void TestServer::handle(const void* request, void* response) {
     }
   }
   res.status = scripted.status;
-  res.set_content(scripted.body, scripted.contentType.c_str());
+  for (const auto& [name, value] : scripted.headers) res.set_header(name, value);
+  if (scripted.streamBytes == 0) {
+    res.set_content(scripted.body, scripted.contentType.c_str());
+    return;
+  }
+  auto chunk = std::make_shared<std::string>(64 * 1024, 'x');
+  auto left = std::make_shared<size_t>(scripted.streamBytes);
+  // Ends when everything is sent or the peer stops reading (the sink's write fails).
+  auto provide = [this, chunk, left](httplib::DataSink& sink) {
+    if (*left == 0) return false;
+    size_t n = std::min(*left, chunk->size());
+    if (!sink.write(chunk->data(), n)) return false;
+    *left -= n;
+    bytesStreamed_ += n;
+    if (*left == 0 && sink.done) sink.done();
+    return true;
+  };
+  if (scripted.declareLength) {
+    res.set_content_provider(scripted.streamBytes, scripted.contentType.c_str(),
+                             [provide](size_t, size_t, httplib::DataSink& sink) { return provide(sink); });
+  } else {
+    res.set_chunked_content_provider(scripted.contentType.c_str(),
+                                     [provide](size_t, httplib::DataSink& sink) { return provide(sink); });
+  }
 }
 
 }  // namespace testing_support

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,10 +27,26 @@ struct ScriptedReply {
   std::string contentType = "application/json";
   double delaySeconds = 0;   // before answering
   bool neverAnswer = false;  // hold the request until the server stops
+  std::vector<std::pair<std::string, std::string>> headers = {};
+  // Non-zero: the body is this many bytes made as they are sent, never held whole; chunked unless
+  // the length is declared.
+  size_t streamBytes = 0;
+  bool declareLength = false;
 
   static ScriptedReply never() {
     ScriptedReply r;
     r.neverAnswer = true;
+    return r;
+  }
+  static ScriptedReply redirect(int status, std::string location) {
+    ScriptedReply r{status, "moved", "text/plain"};
+    r.headers.emplace_back("Location", std::move(location));
+    return r;
+  }
+  static ScriptedReply stream(size_t bytes, bool declareLength) {
+    ScriptedReply r{200, "", "application/octet-stream"};
+    r.streamBytes = bytes;
+    r.declareLength = declareLength;
     return r;
   }
 };
@@ -70,6 +88,8 @@ class TestServer {
   // Requests to a path, in order.
   std::vector<RecordedRequest> requestsTo(const std::string& path) const;
   void clearRequests();
+  // Body bytes of streamed replies handed to the connection so far.
+  size_t bytesStreamed() const { return bytesStreamed_; }
 
  private:
   void start();
@@ -85,6 +105,7 @@ class TestServer {
   bool stopRequested_ = false;
   std::map<std::string, ScriptedReply> replies_;
   std::vector<RecordedRequest> requests_;
+  std::atomic<size_t> bytesStreamed_{0};
 };
 
 }  // namespace testing_support
