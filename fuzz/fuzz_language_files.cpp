@@ -31,12 +31,18 @@ const fs::path& root() {
     std::string pattern = (scratch() / "vum-fuzz-lang-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     fs::create_directories(fs::path(pattern) / "Languages");
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(root(), ec);
-    });
     return fs::path(pattern);
   }();
+  // Registered once the path exists: a handler registered while it was being made would run
+  // after its destruction, with an empty path.
+  static const bool removedAtExit = [] {
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    });
+    return true;
+  }();
+  (void)removedAtExit;
   return path;
 }
 

@@ -33,12 +33,18 @@ const fs::path& folder() {
   static const fs::path path = [] {
     std::string pattern = (scratch() / "vum-fuzz-files-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(folder(), ec);
-    });
     return fs::path(pattern);
   }();
+  // Registered once the path exists: a handler registered while it was being made would run
+  // after its destruction, with an empty path.
+  static const bool removedAtExit = [] {
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    });
+    return true;
+  }();
+  (void)removedAtExit;
   return path;
 }
 
