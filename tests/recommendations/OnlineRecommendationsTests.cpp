@@ -190,6 +190,22 @@ TEST_F(OnlineRecommendations, APictureThatNeverComesIsAbandonedAfterTenSecondsOf
   EXPECT_FALSE(image(1).texture) << "the slot keeps what it had";
 }
 
+TEST_F(OnlineRecommendations, PicturesFollowRedirectsAndAFloodEndsAtItsCap) {
+  auto config = PlatformConfig::current();
+  config.maxPictureBytes = 64 * 1024;
+  PlatformConfig::setCurrent(config);
+  servePicture("/ok.png", 2, 2);
+  images.reply("/moved.png", ScriptedReply::redirect(302, picture("/ok.png")));
+  images.reply("/flood.png", ScriptedReply::stream(size_t{64} * 1024 * 1024, false));
+  online->GetRecommendations(record({picture("/moved.png"), picture("/flood.png"), picture("/ok.png")}));
+  ASSERT_TRUE(runUntil([&] { return images.requestCount() == 4; }));
+  runFor(0.6);
+  EXPECT_TRUE(image(0).texture);
+  EXPECT_FALSE(image(1).texture);
+  EXPECT_TRUE(log().contains(engine::LogLevel::Warning, "cap of 65536 bytes (maxPictureBytes)"));
+  EXPECT_LT(images.bytesStreamed(), size_t{16} * 1024 * 1024);
+}
+
 TEST_F(OnlineRecommendations, OfferingShowsTheOnlineSlotsOrPreparesAnotherSet) {
   // Nothing online, nothing installed: not available, and one request on its way.
   EXPECT_FALSE(VumApp::RecommendationsAvailable());
