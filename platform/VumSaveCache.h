@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,16 +8,16 @@
 #include "engine/core/Task.h"
 #include "engine/device/Device.h"
 #include "framework/QertoMonoSingleton.h"
+#include "platform/GameSaves.h"
+#include "platform/SessionsCache.h"
 #include "platform/VumApp.h"
 
 namespace Qerto::Framework::Managers {
 
 // The local sessions cache (one file per player, bounded in size, emptied only by what the server
-// confirmed) and the game save (one file per player).
-//
-// The sessions are kept in memory as their compact JSON texts with their UTF-16 sizes, so that
-// bounding the cache and writing it never serialize the whole batch again: the file is the
-// concatenation of the texts, and the size measure is kept as a running sum.
+// confirmed) and the game save (one file per player): the class operations the platform and the
+// games call, over the sessions cache with its flush (SessionsCache) and the game save
+// (GameSaves).
 class VumSaveCache : public Qerto::Framework::Utils::QertoMonoSingleton<VumSaveCache> {
  public:
   using GameSessionData = VumApp::GameSessionData;
@@ -75,25 +73,10 @@ class VumSaveCache : public Qerto::Framework::Utils::QertoMonoSingleton<VumSaveC
   void Init() override;
 
  private:
-  struct CachedSession {
-    uint64_t serial;  // order of arrival; a report confirms the serials up to the last it carried
-    std::string json;
-    size_t utf16Units;
-  };
-  struct SessionsCache {
-    std::deque<CachedSession> sessions;
-    size_t utf16Units = 0;  // of the whole batch text
-  };
-
-  static SessionsCache& loadedSessionsCache();
-  static void append(SessionsCache& cache, const GameSessionData& session);
-  static void boundAndWrite(SessionsCache& cache);
-  static std::string serialize(const SessionsCache& cache);
-  static bool writeSessionsFile(const SessionsCache& cache);
   static engine::Task FlushTask();
 
-  static std::optional<SessionsCache> _sessionsCache;
-  static std::shared_ptr<GameData> _gameSaveData;
+  static SessionsCache _sessionsCache;
+  static GameSaves _gameSaves;
   static const bool stateResetRegistered_;
 };
 

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -46,12 +46,47 @@ class TempFile {
   bool committed_ = false;
 };
 
+constexpr std::string_view TEMP_MARK = ".tmp-";
+
+// "." + the file's name + uniqueSuffix() names a temporary file; isTemporaryName knows them again.
 std::string uniqueSuffix() {
   static std::atomic<unsigned> counter{0};
   static const unsigned seed = std::random_device{}();
   std::ostringstream s;
-  s << ".tmp-" << ::getpid() << '-' << seed << '-' << counter++;
+  s << TEMP_MARK << ::getpid() << '-' << seed << '-' << counter++;
   return s.str();
+}
+
+bool isTemporaryName(std::string_view name) {
+  const size_t mark = name.rfind(TEMP_MARK);
+  if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2) return false;
+  std::string_view numbers = name.substr(mark + TEMP_MARK.size());
+  int groups = 0;
+  bool inGroup = false;
+  for (char c : numbers) {
+    if (c >= '0' && c <= '9') {
+      if (!inGroup) ++groups;
+      inGroup = true;
+    } else if (c == '-' && inGroup) {
+      inGroup = false;
+    } else {
+      return false;
+    }
+  }
+  return groups == 3 && inGroup;
+}
+
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the flag: the name was free a moment ago, and nothing else of the app
+  // moves files aside at the same time.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
 }
 
 }  // namespace
@@ -100,15 +135,68 @@ WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view 
   return {};
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
+std::optional<std::string> readFile(const std::filesystem::path& file) { return readFileOrReason(file).text; }
+
+ReadResult readFileOrReason(const std::filesystem::path& file) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {std::nullopt, reason("cannot look at", file, errno)};
+  }
+  if (S_ISDIR(st.st_mode)) return {std::nullopt, "'" + file.string() + "' is a folder, not a file"};
+  if (!S_ISREG(st.st_mode)) return {std::nullopt, "'" + file.string() + "' is not a regular file"};
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {std::nullopt, reason("cannot open", file, errno)};
+  std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return {std::nullopt, reason("cannot read", file, err)};
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return {std::move(text), {}};
+}
+
+MoveResult moveAside(const std::filesystem::path& file, std::string_view suffix) {
+  constexpr int MAX_TRIES = 100;
+  for (int n = 1; n <= MAX_TRIES; ++n) {
+    std::filesystem::path to = file;
+    to += std::string(suffix);
+    if (n > 1) to += "-" + std::to_string(n);
+    if (renameNoReplace(file, to) == 0) return {to, {}};
+    if (errno != EEXIST && errno != ENOTEMPTY) return {{}, reason("cannot move aside", file, errno)};
+  }
+  return {{}, "cannot move aside '" + file.string() + "': " + std::to_string(MAX_TRIES) + " names are taken"};
+}
+
+size_t removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::seconds minAge) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(out).str();
+  fs::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  const auto before = fs::file_time_type::clock::now() - minAge;
+  size_t removed = 0;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const fs::path& path = it->path();
+    if (!isTemporaryName(path.filename().string()) || !fs::is_regular_file(it->symlink_status(ec))) continue;
+    const auto changed = fs::last_write_time(path, ec);
+    if (ec || changed > before) continue;
+    if (::unlink(path.c_str()) == 0) {
+      ++removed;
+    } else {
+      Log::warning(reason("Cannot remove the stale temporary file", path, errno));
+    }
+  }
+  return removed;
 }
 
 bool fileExists(const std::filesystem::path& file) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,6 +41,29 @@ std::optional<std::string> readFile(const std::filesystem::path& file);
 bool fileExists(const std::filesystem::path& file);
 // True when the file is gone afterwards (a file that never existed counts as removed).
 bool removeFile(const std::filesystem::path& file);
+
+// What reading a file found: its whole text, nothing at the path, or something there that could
+// not be read (no permission, a read error, a folder or another kind of entry in its place).
+struct ReadResult {
+  std::optional<std::string> text;
+  std::string error;  // the reason when something is there but could not be read
+  bool missing() const { return !text && error.empty(); }
+};
+ReadResult readFileOrReason(const std::filesystem::path& file);
+
+// Renames whatever is at the path to the path followed by suffix, never replacing anything: when
+// that name is taken, "-2", "-3" ... follow it. On success, error is empty and to the new path.
+struct MoveResult {
+  std::filesystem::path to;
+  std::string error;
+  explicit operator bool() const { return error.empty(); }
+};
+MoveResult moveAside(const std::filesystem::path& file, std::string_view suffix);
+
+// Removes the temporary files that writeFileAtomic leaves in the folder when the process dies
+// in the middle of a write, if their last change is older than minAge (a write in progress in
+// another process stays). The number removed.
+size_t removeStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::seconds minAge);
 
 // Persisted key-value preferences; survives restarts. The values live in "settings.json" in the
 // data folder, which every change rewrites atomically. Reading a key as the other kind of value

@@ -1,5 +1,5 @@
 // The sessions cache and the game save on disk: file names, the size bound, claiming the default
-// player's sessions, unreadable files and failing writes.
+// player's sessions and failing writes (files that cannot be read: UnreadableFileTests.cpp).
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -142,49 +142,6 @@ TEST_F(SaveCacheFiles, TheBoundDropsExactlyAsManyOldestSessionsAsNeeded) {
   }
 }
 
-TEST_F(SaveCacheFiles, UnreadableCacheFilesCountAsEmptyAndTheNextWriteReplacesThem) {
-  const std::string truncated = cachedBatchText({session("0", "2026-12-01 10:00:00")}).substr(0, 40);
-  const std::pair<const char*, std::string> cases[] = {
-      {"empty", ""},
-      {"truncated", truncated},
-      {"not JSON", "\xff\xfe garbage"},
-      {"an array", "[]"},
-      {"a session that is not an object", "{\"game_sessions\":[1]}"},
-      {"a field of the wrong type", "{\"game_sessions\":[{\"game_id\":\"seven\"}]}"},
-  };
-  for (const auto& [name, content] : cases) {
-    SCOPED_TRACE(name);
-    restart();
-    writeData("sessionsCache_0.db", content);
-    EXPECT_TRUE(VumSaveCache::sessionsCache().game_sessions->empty());
-    EXPECT_EQ(readData("sessionsCache_0.db"), content) << "the bad file stays until the next write";
-    auto s = session("0", "2026-12-23 09:00:00");
-    VumSaveCache::SaveGameSession(s);
-    EXPECT_EQ(readData("sessionsCache_0.db"), cachedBatchText({s}));
-  }
-}
-
-TEST_F(SaveCacheFiles, UnreadableSaveFilesGiveNoSaveAndTheNextSaveReplacesThem) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"empty", ""},
-      {"truncated", "{\"s\":0,\"m\":\"\",\"game_da"},
-      {"not an object", "\"text\""},
-      {"a field of the wrong type", "{\"game_data\":5}"},
-  };
-  for (const auto& [name, content] : cases) {
-    SCOPED_TRACE(name);
-    restart();
-    writeData("gameSave_0.db", content);
-    EXPECT_EQ(VumSaveCache::gameSaveData(), nullptr);
-    VumSaveCache::SaveGameData(GameData(std::string("{\"stars\":3}"), std::string("2026-12-23 09:00:00")));
-    restart();
-    auto save = VumSaveCache::gameSaveData();
-    ASSERT_NE(save, nullptr);
-    EXPECT_EQ(save->game_data, "{\"stars\":3}");
-    EXPECT_EQ(save->date_end, "2026-12-23 09:00:00");
-  }
-}
-
 TEST_F(SaveCacheFiles, PlayerIdsNeverLeaveTheDataFolder) {
   const std::pair<const char*, const char*> cases[] = {
       {"../../escaped", "______escaped"}, {"a/b", "a_b"}, {"..", "__"},           {"/abs", "_abs"}, {"", ""},
@@ -293,7 +250,8 @@ TEST_F(SaveCacheClaim, TheDefaultSaveReplacesThePlayersOnlyWhenItIsNewer) {
     auto save = VumSaveCache::gameSaveData();
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->game_data, c.expect);
-    EXPECT_TRUE(dataExists("gameSave_0.db")) << "the default save file is neither copied nor deleted";
+    EXPECT_EQ(dataExists("gameSave_0.db"), c.defaultContent == defaultSave)
+        << "the default save file is neither copied nor deleted, only moved aside when it cannot be read";
     EXPECT_EQ(dataExists("gameSave_42.db"), c.ownDate.has_value());
   }
 }
@@ -302,6 +260,7 @@ TEST_F(SaveCacheClaim, TheDefaultFileIsDeletedOnlyOnceThePlayersFileWasWritten) 
   auto d1 = session("0", "2026-12-01 10:00:00");
   writeData("sessionsCache_0.db", cachedBatchText({d1}));
   VumApp::SetPlayerData(std::make_shared<PlayerData>("42", "Ann"));
+  (void)VumSaveCache::sessionsCache();  // read before the folder takes the file's place
   blockData("sessionsCache_42.db");
 
   VumSaveCache::ClaimDefaultUserSessions("42");
@@ -323,6 +282,7 @@ using SaveCacheWrites = SaveCacheTest;
 TEST_F(SaveCacheWrites, AFailingWriteKeepsTheSessionLogsOneErrorAndIsRetriedByTheNextWrite) {
   auto a = session("0", "2026-12-23 09:00:00");
   auto b = session("0", "2026-12-23 09:10:00");
+  (void)VumSaveCache::sessionsCache();  // read before the folder takes the file's place
   blockData("sessionsCache_0.db");
 
   VumSaveCache::SaveGameSession(a);
@@ -339,18 +299,20 @@ TEST_F(SaveCacheWrites, AFailingWriteKeepsTheSessionLogsOneErrorAndIsRetriedByTh
 }
 
 TEST_F(SaveCacheWrites, AFailingSaveWriteKeepsTheSaveInMemory) {
-  blockData("gameSave_0.db");
   VumSaveCache::SaveGameData(GameData(std::string("{\"stars\":1}"), std::string("2026-12-23 09:00:00")));
+  std::filesystem::remove(dataPath("gameSave_0.db"));
+  blockData("gameSave_0.db");
+  VumSaveCache::SaveGameData(GameData(std::string("{\"stars\":2}"), std::string("2026-12-23 09:05:00")));
   auto errors = log().texts(engine::LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(dataPath("gameSave_0.db")), std::string::npos) << errors[0];
   ASSERT_NE(VumSaveCache::gameSaveData(), nullptr);
-  EXPECT_EQ(VumSaveCache::gameSaveData()->game_data, "{\"stars\":1}");
+  EXPECT_EQ(VumSaveCache::gameSaveData()->game_data, "{\"stars\":2}");
 
   unblockData("gameSave_0.db");
-  VumSaveCache::SaveGameData(GameData(std::string("{\"stars\":2}"), std::string("2026-12-23 09:10:00")));
+  VumSaveCache::SaveGameData(GameData(std::string("{\"stars\":3}"), std::string("2026-12-23 09:10:00")));
   restart();
-  EXPECT_EQ(VumSaveCache::gameSaveData()->game_data, "{\"stars\":2}");
+  EXPECT_EQ(VumSaveCache::gameSaveData()->game_data, "{\"stars\":3}");
 }
 
 TEST_F(SaveCacheWrites, AFolderThatCannotBeMadeLosesNothingInMemory) {

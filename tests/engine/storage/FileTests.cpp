@@ -122,6 +122,44 @@ TEST_F(FileTest, ReadAndRemove) {
   EXPECT_FALSE(removeFile(dir / "folder"));
 }
 
+TEST_F(FileTest, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
+  ASSERT_TRUE(writeFileAtomic(dir / "file", "text"));
+  fs::create_directory(dir / "folder");
+  const struct {
+    const char* what;
+    fs::path path;
+    bool missing;
+  } cases[] = {
+      {"no file", dir / "none", true},
+      {"a parent that is a file", dir / "file" / "inside", true},
+      {"a folder in the file's place", dir / "folder", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadResult r = readFileOrReason(c.path);
+    EXPECT_FALSE(r.text);
+    EXPECT_EQ(r.missing(), c.missing);
+    EXPECT_EQ(r.error.empty(), c.missing) << r.error;
+  }
+  EXPECT_EQ(readFileOrReason(dir / "file").text, "text");
+}
+
+TEST_F(FileTest, MovingAsideNeverReplacesAnything) {
+  ASSERT_TRUE(writeFileAtomic(dir / "a.db", "first"));
+  MoveResult first = moveAside(dir / "a.db", ".old");
+  ASSERT_TRUE(first) << first.error;
+  EXPECT_EQ(first.to, dir / "a.db.old");
+  ASSERT_TRUE(writeFileAtomic(dir / "a.db", "second"));
+  fs::create_directory(dir / "a.db.old-2");
+  MoveResult second = moveAside(dir / "a.db", ".old");
+  ASSERT_TRUE(second) << second.error;
+  EXPECT_EQ(second.to, dir / "a.db.old-3");
+  EXPECT_EQ(readFile(dir / "a.db.old"), "first");
+  EXPECT_EQ(readFile(dir / "a.db.old-3"), "second");
+  EXPECT_FALSE(fs::exists(dir / "a.db"));
+  EXPECT_FALSE(moveAside(dir / "a.db", ".old")) << "nothing there to move";
+}
+
 class DataFolderTest : public FileTest {
  protected:
   void setEnv(const char* name, const std::optional<std::string>& value) {
