@@ -2,6 +2,8 @@
 // app killed while it rewrites a large sessions cache, and a data folder it cannot write.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -177,11 +179,58 @@ TEST(EndToEnd, KilledWhileWritingALargeSessionsCacheLeavesTheOldOrTheNewFile) {
     inFile = now;
     if (code == 128 + SIGKILL) ++e2e::Tally::get().killsSurvived;
   }
+  // What the kills left of their writes: hidden temporary files, which the next start removes once
+  // they are a minute old (aged here rather than waited for).
+  std::size_t leftovers = 0;
+  for (const auto& entry : e2e::fs::directory_iterator(app.data())) {
+    if (entry.path().filename().string().find(".tmp-") == std::string::npos) continue;
+    e2e::fs::last_write_time(entry.path(), e2e::fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    ++leftovers;
+  }
   auto restart =
       app.run("wait 6\nexpect-log initialized in offline mode\npause\nquit\n", Installation::offline(), true);
   ASSERT_EQ(restart.code, 0) << restart.out;
   EXPECT_TRUE(restart.has("Sessions cache found with: " + std::to_string(inFile) + " sessions")) << restart.out;
   EXPECT_EQ(sessionsIn(app.file("sessionsCache_0.db")), inFile + 1);
+  if (leftovers > 0) {
+    EXPECT_TRUE(restart.has("Removed " + std::to_string(leftovers) + " temporary files of interrupted writes"))
+        << restart.out;
+  }
+  for (const auto& entry : e2e::fs::directory_iterator(app.data()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A sessions cache and a game save the app finds but cannot read (one has a folder in its place,
+// the other is not the record) are moved aside under dated names, and new ones are started.
+TEST(EndToEnd, UnreadableCacheAndSaveAreMovedAsideNotWrittenOver) {
+  Installation app;
+  e2e::fs::create_directories(app.data() / "sessionsCache_0.db");
+  e2e::writeAll(app.data() / "sessionsCache_0.db" / "sessions.json", sessionsFile(2));
+  const std::string save = R"({"s":0,"m":"","game_data":{"not":"a text"},"date_end":"2026-01-01 11:00:00"})";
+  e2e::writeAll(app.file("gameSave_0.db"), save);
+  auto r = app.run(
+      "wait 6\n"
+      "expect-log initialized in offline mode\n"
+      "pause\n"
+      "resume\n"
+      "click Menu/SequencerButton\n"
+      "wait 1\n"
+      "quit\n",
+      Installation::offline(), true);
+  ++e2e::Tally::get().faultsInjected;
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(e2e::countOf(r.out, "; moved it aside to "), 2u) << r.out;
+  e2e::fs::path sessionsAside, saveAside;
+  for (const auto& entry : e2e::fs::directory_iterator(app.data())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("sessionsCache_0.db.unreadable-", 0) == 0) sessionsAside = entry.path();
+    if (name.rfind("gameSave_0.db.unreadable-", 0) == 0) saveAside = entry.path();
+  }
+  ASSERT_FALSE(sessionsAside.empty()) << r.out;
+  ASSERT_FALSE(saveAside.empty()) << r.out;
+  EXPECT_EQ(e2e::readAll(sessionsAside / "sessions.json"), sessionsFile(2));
+  EXPECT_EQ(e2e::readAll(saveAside), save);
+  EXPECT_EQ(sessionsIn(app.file("sessionsCache_0.db")), 1) << "a new cache with the session played";
 }
 
 // A data folder that fills up: every write beyond 200 kB fails (RLIMIT_FSIZE, with SIGXFSZ
