@@ -52,6 +52,12 @@ void put(const std::string& name, const uint8_t* data, size_t size) {
   std::ofstream(folder() / name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
 }
 
+// What an input left, files it had moved aside among them, goes before the next.
+void emptyFolder() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder(), ec)) fs::remove_all(entry.path(), ec);
+}
+
 void fresh() {
   engine::StaticState::resetAll();
   engine::storage::DataFolder::setPath(folder());
@@ -66,6 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  emptyFolder();
   fresh();
   put("sessionsCache_0.db", data, size);
   put("gameSave_0.db", data, size);
