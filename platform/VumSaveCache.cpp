@@ -13,6 +13,8 @@ VumSaveCache::VumSaveCache() = default;
 
 void VumSaveCache::Init() {
   object().keepAcrossLoads();
+  // The platform's files are first read after this, at start; writes killed in an earlier run
+  // left their temporary files beside them.
   CacheFile::removeStaleTemporaryFiles();
 }
 
