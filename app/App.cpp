@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <stdexcept>
 
 #include "app/AssetLibrary.h"
 #include "app/HeadlessRunner.h"
@@ -11,6 +10,7 @@
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
 #include "engine/device/AndroidEmulation.h"
+#include "engine/device/Device.h"
 #include "engine/json/Json.h"
 #include "engine/storage/Storage.h"
 #include "platform/PlatformConfig.h"
@@ -47,89 +47,37 @@ void readAppConfig(AppOptions& o) {
 
 }  // namespace
 
-AppOptions AppOptions::take(std::vector<std::string>& args) {
-  AppOptions o;
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string a = args[i];
-    std::optional<std::string> inlineValue;
-    if (auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
-      inlineValue = a.substr(eq + 1);
-      a = a.substr(0, eq);
-    }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--help" || a == "-h")
-      o.help = true;
-    else if (a == "--headless")
-      o.headless = true;
-    else if (a == "--fast")
-      o.fast = true;
-    else if (a == "--startup-time")
-      o.startupTime = true;
-    else if (a == "--script")
-      o.script = value();
-    else if (a == "--data")
-      o.dataFolder = value();
-    else if (a == "--resources")
-      o.resources = value();
-    else if (a == "--manifests")
-      o.manifests = value();
-    else if (a == "--active-session")
-      o.activeSessionFile = value();
-    else
-      rest.push_back(args[i]);
-  }
-  args = rest;
-  return o;
-}
-
-std::string usage() {
-  return "usage: vumplay [options]\n"
-         "\n"
-         "The app:\n"
-         "  --headless              run without window or sound on the simulated clock, driven by a script\n"
-         "  --script FILE           the script of the headless run (default: the bundled demo, which logs in\n"
-         "                          to the local platform server scripts/run starts)\n"
-         "  --fast                  do not pace the headless run to the wall clock\n"
-         "  --data DIR              the persistent data folder (default: " +
-         engine::storage::DataFolder::defaultPath().string() +
-         ")\n"
-         "  --resources DIR         the packaged resources to use\n"
-         "  --manifests DIR         the installed-app manifests of the emulated device\n"
-         "  --active-session FILE   the device's active-session file (default: " +
-         VumAppPluginBridge::sessionFile().string() +
-         ")\n"
-         "  --startup-time          print the time from the start to the first frame presented\n"
-         "  --help                  this text\n"
-         "\n"
-         "The platform (the packaged Config/platform.json, or --config FILE, then these):\n"
-         "  --config FILE  --server NAME  --development-url URL  --production-url URL  --site-url URL\n"
-         "  --app-token HEX  --game-id N  --debug | --no-debug  --ca-file PATH\n"
-         "\n"
-         "The window:\n"
-         "  --screenshot FILE --after SECONDS   write the frame as a PNG after that much game time, then end\n"
-         "\n"
-         "Script commands: wait SECONDS, frames N, click PATH, type PATH TEXT, select PATH INDEX,\n"
-         "  toggle PATH on|off, tap X Y, drag PATH X Y, key NAME, pause, resume, scene INDEX,\n"
-         "  expect-log TEXT, dump PATH, quit. A PATH with spaces goes in double quotes.\n";
-}
-
-int runApp(std::vector<std::string> args, std::ostream& out, std::ostream& err, const WindowedRun& windowed) {
+int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const WindowedRun& windowed,
+           const DisplayCheck& displayProblem) {
   const auto started = std::chrono::steady_clock::now();
   AppOptions options;
   try {
-    options = AppOptions::take(args);
-  } catch (const std::invalid_argument& e) {
+    options = parseCommandLine(args);
+  } catch (const CommandLineError& e) {
     err << "vumplay: " << e.what() << "\n";
     return 2;
   }
   if (options.help) {
     out << usage();
     return 0;
+  }
+  if (options.version) {
+    out << "vumplay " << engine::device::Device::buildVersion() << "\n";
+    return 0;
+  }
+  if (options.headless && options.screenshot) {
+    err << "vumplay: screenshots need the window: run without --headless (where there is no display, under "
+           "xvfb-run -a)\n";
+    return 2;
+  }
+  if (!options.headless && !options.screenshot && displayProblem) {
+    if (auto problem = displayProblem()) {
+      err << "vumplay: there is no display to open the window on (" << *problem
+          << ").\nRun headless: build/app/vumplay --headless [--script FILE] (the bundled demo needs the local "
+             "server: bash scripts/run starts it and runs the demo headless where there is no display), or in a "
+             "virtual display: xvfb-run -a build/app/vumplay\n";
+      return 1;
+    }
   }
   if (options.resources) {
     if (!fs::is_directory(*options.resources)) {
@@ -142,13 +90,9 @@ int runApp(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
   PlatformConfig config;
   try {
     readAppConfig(options);
-    config = PlatformConfig::load(args);
+    config = PlatformConfig::load(options.platformFile, options.platform);
   } catch (const ConfigError& e) {
     err << "vumplay: " << e.what() << "\n";
-    return 2;
-  }
-  if (options.headless && !args.empty()) {
-    err << "vumplay: unknown argument '" << args.front() << "'\n" << usage();
     return 2;
   }
   if (options.dataFolder) engine::storage::DataFolder::setPath(*options.dataFolder);
@@ -207,7 +151,7 @@ int runApp(std::vector<std::string> args, std::ostream& out, std::ostream& err, 
       world.removeFrameHook(hook);
     } else {
       world.loadScene(scenes::kStart);
-      code = windowed ? windowed(world, args, err, firstFramePresented) : 1;
+      code = windowed ? windowed(world, options, err, firstFramePresented) : 1;
     }
   } catch (const MissingAsset& e) {
     err << "vumplay: " << e.what() << "\n";

@@ -1,7 +1,6 @@
 #include "platform/PlatformConfig.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
@@ -29,14 +28,6 @@ PlatformConfig& currentConfig() {
 std::string resolved(const std::string& file, const std::filesystem::path& baseFolder) {
   if (file.empty() || baseFolder.empty() || std::filesystem::path(file).is_absolute()) return file;
   return (baseFolder / file).lexically_normal().string();
-}
-
-int parseInt(std::string_view what, std::string_view text) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty())
-    throw ConfigError(std::string(what) + " must be a whole number, not \"" + std::string(text) + "\"");
-  return value;
 }
 
 // "scheme://host[:port]" followed by the rest; false when there is no host.
@@ -150,46 +141,15 @@ std::optional<std::filesystem::path> PlatformConfig::packagedFile() {
   return engine::storage::Resources::locate("Config/platform");
 }
 
-void PlatformConfig::applyArguments(std::vector<std::string>& args) {
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::optional<std::string> inlineValue;
-    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-      inlineValue = arg.substr(eq + 1);
-      arg.resize(eq);
-    }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw ConfigError(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--server") {
-      std::string name = value();
-      auto type = urlTypeFromName(name);
-      if (!type) throw ConfigError("--server must be Development, Production, DevelopmentHTTPS or ProductionHTTPS");
-      URLType = *type;
-    } else if (arg == "--development-url") {
-      developmentURL = value();
-    } else if (arg == "--production-url") {
-      productionURL = value();
-    } else if (arg == "--site-url") {
-      siteURL = value();
-    } else if (arg == "--app-token") {
-      appToken = value();
-    } else if (arg == "--game-id") {
-      gameID = parseInt("--game-id", value());
-    } else if (arg == "--debug" && !inlineValue) {
-      debug = true;
-    } else if (arg == "--no-debug" && !inlineValue) {
-      debug = false;
-    } else if (arg == "--ca-file") {
-      caFile = value();
-    } else {
-      rest.push_back(args[i]);
-    }
-  }
-  args = std::move(rest);
+void PlatformConfig::apply(const Overrides& o) {
+  if (o.URLType) URLType = *o.URLType;
+  if (o.developmentURL) developmentURL = *o.developmentURL;
+  if (o.productionURL) productionURL = *o.productionURL;
+  if (o.siteURL) siteURL = *o.siteURL;
+  if (o.appToken) appToken = *o.appToken;
+  if (o.gameID) gameID = *o.gameID;
+  if (o.debug) debug = *o.debug;
+  if (o.caFile) caFile = *o.caFile;
 }
 
 std::vector<std::string> PlatformConfig::problems() const {
@@ -232,27 +192,13 @@ void PlatformConfig::validate() const {
   throw ConfigError(message);
 }
 
-PlatformConfig PlatformConfig::load(std::vector<std::string>& args) {
-  std::optional<std::filesystem::path> file;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--config") {
-      if (i + 1 >= args.size()) throw ConfigError("--config needs a value");
-      file = args[i + 1];
-      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-      break;
-    }
-    if (args[i].starts_with("--config=")) {
-      file = args[i].substr(9);
-      args.erase(args.begin() + static_cast<long>(i));
-      break;
-    }
-  }
-  if (!file) file = packagedFile();
-  if (!file)
+PlatformConfig PlatformConfig::load(const std::optional<std::filesystem::path>& file, const Overrides& overrides) {
+  auto chosen = file ? file : packagedFile();
+  if (!chosen)
     throw ConfigError(
         "No platform configuration: the packaged Config/platform file is missing; give one with --config FILE");
-  PlatformConfig config = fromFile(*file);
-  config.applyArguments(args);
+  PlatformConfig config = fromFile(*chosen);
+  config.apply(overrides);
   config.validate();
   return config;
 }

@@ -19,15 +19,7 @@ class ConfigError : public std::runtime_error {
 
 // The platform's settings: which server, its addresses, the app token, the game and the debug
 // flag. They come from the app's configuration file (JSON, members named as the fields below,
-// "URLType" by name) and may be overridden on the command line:
-//
-//   --config FILE            read this file instead of the packaged one
-//   --server NAME            URLType: Development, Production, DevelopmentHTTPS, ProductionHTTPS
-//   --development-url URL    --production-url URL    --site-url URL
-//   --app-token HEX          --game-id N             --debug / --no-debug
-//   --ca-file PATH           a PEM file of further authorities to trust (a local server's)
-//
-// Every option also takes the form --name=value.
+// "URLType" by name); the app's command line may set each of them over the file (see Overrides).
 struct PlatformConfig {
   EUrlType URLType = EUrlType::Development;
   // Base addresses of the two servers: HTTPS, with the path "/wsmobile/v1".
@@ -60,18 +52,28 @@ struct PlatformConfig {
   // The app's configuration file among the packaged resources ("Config/platform"), if shipped.
   static std::optional<std::filesystem::path> packagedFile();
 
-  // Applies and removes the options above from args (without the program name); other arguments
-  // stay for the caller. Throws ConfigError for a malformed value.
-  void applyArguments(std::vector<std::string>& args);
+  // Values given over the configuration file (the app's command line); unset ones leave the
+  // file's value.
+  struct Overrides {
+    std::optional<EUrlType> URLType;
+    std::optional<std::string> developmentURL;
+    std::optional<std::string> productionURL;
+    std::optional<std::string> siteURL;
+    std::optional<std::string> appToken;
+    std::optional<int> gameID;
+    std::optional<bool> debug;
+    std::optional<std::string> caFile;
+  };
+  void apply(const Overrides& overrides);
 
   // What is wrong with the settings, one clear sentence each; empty when they can be used.
   std::vector<std::string> problems() const;
   // Throws ConfigError naming every problem.
   void validate() const;
 
-  // The app's start: the packaged file or the one given by --config, then the options; checked.
-  // The options of the platform are removed from args.
-  static PlatformConfig load(std::vector<std::string>& args);
+  // The app's start: the given file or else the packaged one, then the overrides; checked.
+  // Throws ConfigError.
+  static PlatformConfig load(const std::optional<std::filesystem::path>& file, const Overrides& overrides);
 };
 
 std::optional<EUrlType> urlTypeFromName(std::string_view name);

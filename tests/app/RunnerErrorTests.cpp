@@ -87,7 +87,7 @@ TEST(AppOptionsRun, HelpAndBadOptions) {
 
   auto r = app.run("quit\n", {"--game-id", "seven"});
   EXPECT_EQ(r.code, 2);
-  EXPECT_NE(r.err.find("--game-id must be a whole number"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--game-id: needs a whole number"), std::string::npos) << r.err;
   r = app.run("quit\n", {"--colour", "red"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("unknown argument '--colour'"), std::string::npos) << r.err;

@@ -71,25 +71,25 @@ TEST_F(PlatformConfigTest, UnreadableFilesAreClearErrors) {
   EXPECT_THROW(PlatformConfig::fromFile(folder / "missing.json"), ConfigError);
 }
 
-TEST_F(PlatformConfigTest, CommandLineOverridesAndLeavesOtherArgumentsAlone) {
+TEST_F(PlatformConfigTest, OverridesReplaceOnlyTheValuesTheyHold) {
   PlatformConfig c = valid();
-  std::vector<std::string> args{
-      "--headless",         "--server",  "Production",  "--game-id=12", "--debug", "--app-token",
-      std::string(40, 'f'), "--ca-file", "/tmp/ca.pem", "--seconds",    "3",       "--site-url=http://127.0.0.1:9"};
-  c.applyArguments(args);
-  EXPECT_EQ(args, (std::vector<std::string>{"--headless", "--seconds", "3"}));
+  const PlatformConfig before = c;
+  PlatformConfig::Overrides o;
+  o.URLType = EUrlType::Production;
+  o.gameID = 12;
+  o.debug = true;
+  o.appToken = std::string(40, 'f');
+  o.caFile = "/tmp/ca.pem";
+  o.siteURL = "http://127.0.0.1:9";
+  c.apply(o);
   EXPECT_EQ(c.URLType, EUrlType::Production);
   EXPECT_EQ(c.gameID, 12);
   EXPECT_TRUE(c.debug);
   EXPECT_EQ(c.appToken, std::string(40, 'f'));
   EXPECT_EQ(c.caFile, "/tmp/ca.pem");
   EXPECT_EQ(c.siteURL, "http://127.0.0.1:9");
-
-  for (std::vector<std::string> bad :
-       std::vector<std::vector<std::string>>{{"--server", "Staging"}, {"--game-id", "x7"}, {"--app-token"}}) {
-    SCOPED_TRACE(bad.front());
-    EXPECT_THROW(c.applyArguments(bad), ConfigError);
-  }
+  EXPECT_EQ(c.developmentURL, before.developmentURL);
+  EXPECT_EQ(c.productionURL, before.productionURL);
 }
 
 TEST_F(PlatformConfigTest, AppTokenMustBeFortyLowercaseHexCharacters) {
@@ -151,18 +151,16 @@ TEST_F(PlatformConfigTest, AddressesMustHaveTheirForm) {
 TEST_F(PlatformConfigTest, StartReadsTheGivenFileThenTheOptionsAndChecksThem) {
   writeFile(folder / "app.json", R"({"developmentURL":"https://localhost:8443/wsmobile/v1",)"
                                  R"("siteURL":"http://localhost:8080","gameID":4})");
-  std::vector<std::string> args{"--config", (folder / "app.json").string(), "--app-token", CONFIG_TOKEN, "--fast"};
-  PlatformConfig c = PlatformConfig::load(args);
+  PlatformConfig::Overrides token;
+  token.appToken = CONFIG_TOKEN;
+  PlatformConfig c = PlatformConfig::load(folder / "app.json", token);
   EXPECT_EQ(c.gameID, 4);
   EXPECT_EQ(c.appToken, CONFIG_TOKEN);
-  EXPECT_EQ(args, std::vector<std::string>{"--fast"});
 
-  std::vector<std::string> noToken{"--config=" + (folder / "app.json").string()};
-  EXPECT_THROW(PlatformConfig::load(noToken), ConfigError);
+  EXPECT_THROW(PlatformConfig::load(folder / "app.json", {}), ConfigError);
 
   engine::storage::Resources::setRoot(folder.path());
-  std::vector<std::string> none;
-  EXPECT_THROW(PlatformConfig::load(none), ConfigError);
+  EXPECT_THROW(PlatformConfig::load(std::nullopt, token), ConfigError);
   engine::storage::Resources::useDefaultRoot();
 }
 

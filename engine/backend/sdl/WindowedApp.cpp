@@ -5,8 +5,6 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -79,33 +77,6 @@ bool writePng(SDL_Renderer* renderer, SDL_Texture* frame, const std::filesystem:
 }
 
 }  // namespace
-
-std::optional<std::string> takeWindowArguments(std::vector<std::string>& args, WindowOptions& options) {
-  std::vector<std::string> rest;
-  WindowOptions parsed = options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a != "--screenshot" && a != "--after") {
-      rest.push_back(a);
-      continue;
-    }
-    if (i + 1 >= args.size()) return a + " needs a value";
-    const std::string& value = args[++i];
-    if (a == "--screenshot") {
-      if (value.empty()) return "--screenshot needs a file name";
-      parsed.screenshotFile = value;
-    } else {
-      double seconds = 0;
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-      if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) || seconds < 0)
-        return "--after needs a number of seconds, not \"" + value + "\"";
-      parsed.screenshotAfter = seconds;
-    }
-  }
-  options = parsed;
-  args = std::move(rest);
-  return std::nullopt;
-}
 
 int runWindowed(World& world, const WindowOptions& options) {
   const Vec2 frameSize = options.referenceResolution;

@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -34,10 +33,6 @@ struct WindowOptions {
   // Called after each frame is presented, with the count of frames presented so far.
   std::function<void(int)> onFramePresented;
 };
-
-// Takes "--screenshot FILE" and "--after SECONDS" out of the arguments into the options. Returns
-// an error text for a missing or unusable value (the arguments are then left as they were).
-std::optional<std::string> takeWindowArguments(std::vector<std::string>& args, WindowOptions& options);
 
 // Runs the world in a resizable window until the window is closed, the world quits or the
 // screenshot is written. Each frame: SDL events become engine input (see InputBridge), the world

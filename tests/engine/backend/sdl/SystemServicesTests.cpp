@@ -106,23 +106,4 @@ TEST(SdlFonts, TheFontPackageIsFoundAndAMissingFontIsNamed) {
   }
 }
 
-TEST(SdlWindowArguments, ScreenshotAndDelayAreTakenOut) {
-  std::vector<std::string> args{"--fast", "--screenshot", "out/shot.png", "--after", "2.5", "--debug"};
-  sdl::WindowOptions options;
-  ASSERT_EQ(sdl::takeWindowArguments(args, options), std::nullopt);
-  EXPECT_EQ(args, (std::vector<std::string>{"--fast", "--debug"}));
-  EXPECT_EQ(options.screenshotFile, std::filesystem::path("out/shot.png"));
-  EXPECT_DOUBLE_EQ(options.screenshotAfter, 2.5);
-
-  const std::vector<std::vector<std::string>> bad{{"--after", "soon"}, {"--after", "-1"}, {"--after", "nan"},
-                                                  {"--after", "2s"},   {"--screenshot"},  {"--screenshot", ""}};
-  for (const auto& b : bad) {
-    std::vector<std::string> copy = b;
-    sdl::WindowOptions untouched;
-    EXPECT_NE(sdl::takeWindowArguments(copy, untouched), std::nullopt) << b[0] << " " << (b.size() > 1 ? b[1] : "");
-    EXPECT_EQ(copy, b);
-    EXPECT_FALSE(untouched.screenshotFile.has_value());
-  }
-}
-
 }  // namespace
