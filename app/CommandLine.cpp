@@ -54,6 +54,9 @@ const CLI::Validator kSeconds(
     "SECONDS", "seconds");
 
 void define(CLI::App& cli, AppOptions& o) {
+  // An option given again replaces the earlier value, as callers that add to a prepared list
+  // expect.
+  cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   cli.set_help_flag();
   cli.add_flag("-h,--help", o.help, "this text")->group(kAppGroup);
   cli.add_flag("--version", o.version, "print the version the app reports to the platform, then end")->group(kAppGroup);

@@ -149,6 +149,9 @@ engine::Task VumApp::GetTrophiesTask(std::string gameId, std::string playerId) {
   auto handle = VumComunications::POST(request.path, request.form);
   SetAccessIcon(true);
   co_await handle;
+  // The icon stands for this request alone: hidden before the start-up it leads to, whose
+  // sessions report shows the icon again until its own reply.
+  SetAccessIcon(false);
   if (handle->failed()) {
     Initialize(internetAvailable);
   } else {
@@ -174,7 +177,6 @@ engine::Task VumApp::GetTrophiesTask(std::string gameId, std::string playerId) {
       ui->trophiesPanel->Show(0);
     }
   }
-  SetAccessIcon(false);
   if (GameRecommendationsReceived* slots = onlineSlots())
     slots->UploadRecommendations();
   else

@@ -63,6 +63,8 @@ TEST(AppCommandLine, EveryOptionKeepsItsNameAndBothForms) {
   EXPECT_EQ(unset.platform.debug, true);
   EXPECT_FALSE(unset.platform.gameID || unset.platform.URLType || unset.script || unset.screenshot);
 
+  EXPECT_EQ(parseCommandLine({"--data", "first", "--data=second"}).dataFolder, std::filesystem::path("second"));
+
   auto shot = parseCommandLine({"--screenshot", "out/shot.png", "--after", "2.5"});
   EXPECT_EQ(shot.screenshot, std::filesystem::path("out/shot.png"));
   EXPECT_DOUBLE_EQ(shot.screenshotAfter, 2.5);
