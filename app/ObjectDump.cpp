@@ -18,6 +18,7 @@
 #include "engine/widgets/SpriteWidget.h"
 #include "engine/widgets/TextureWidget.h"
 #include "engine/widgets/Widget.h"
+#include "platform/VersionUpdatePanel.h"
 #include "scenes/sequencer/ModalObject.h"
 #include "scenes/sequencer/ModalObjectManager.h"
 #include "scenes/soundobjects/PickingManager.h"
@@ -123,6 +124,7 @@ void describe(const engine::Component& c, Lines& line) {
     line(p, "startsHidden", flag(panel->startsHidden));
     line(p, "shown", flag(panel->object().activeSelf() && panel->transform().localScale().x > 0));
   }
+  if (auto* update = dynamic_cast<const Qerto::Framework::UI::VersionUpdatePanel*>(&c)) line(p, "link", update->link);
   if (auto* so = dynamic_cast<const SoundObject*>(&c)) {
     line(p, "recording", flag(so->recording));
     line(p, "normalSound", clipName(so->normalSound));

@@ -143,7 +143,11 @@ void Device::setLocalClock(std::function<LocalDateTime()> clock) { deviceState()
 bool Device::openAddress(const std::string& address) {
   auto& s = deviceState();
   s.opened.push_back(address);
-  if (s.openMode == OpenMode::Record) return true;
+  if (s.openMode == OpenMode::Record) {
+    // Headless there is no system to hand it to; the log shows what a person would have seen open.
+    Log::info("Would open " + address);
+    return true;
+  }
   if (s.systemOpener) return s.systemOpener(address);
 
   std::string program = s.opener;
