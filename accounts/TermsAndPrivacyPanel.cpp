@@ -34,7 +34,7 @@ TermsAndPrivacyPanel::TermsAndPrivacyPanel() {
   expose("Close", [this] { Close(); });
 }
 
-void TermsAndPrivacyPanel::OnStart() { RequestTexts(); }
+void TermsAndPrivacyPanel::onCreate() { RequestTexts(); }
 
 void TermsAndPrivacyPanel::OnShow() {
   Top(privacyVerticalScrollbar);

@@ -45,8 +45,11 @@ class TermsAndPrivacyPanel : public PanelBase {
   // Bound to the close button; also called by name: "Close".
   void Close();
 
-  void OnStart() override;
   void OnShow() override;
+
+ protected:
+  // The first fetch comes with the component, before it is ever activated.
+  void onCreate() override;
 
  private:
   void RequestTexts();

@@ -222,6 +222,30 @@ TEST_F(RegisterPanelTest, OnlyEntriesWhoseStatusIsTheWholeNumberOneAreOfferedInT
   EXPECT_EQ(server.requestsTo(kCatalog).size(), 4u) << "each panel asks once";
 }
 
+TEST_F(RegisterPanelTest, EveryBuiltInQuestionIsOfferedInEachLanguage) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"ES",
+       {"¿Cual es el nombre de tu mamá?", "¿Cual es el nombre de tu papá?", "¿Que nombre le pondrías a tu mascota?",
+        "¿Cual es el nombre de tu escuela?"}},
+      {"FR",
+       {"Comment s'appelle ta maman?", "Comment s'appelle ton papa?", "Comment appellerais-tu ton animal de compagnie?",
+        "Quel est le nom de ton école?"}},
+      {"PT_BR",
+       {"Qual é o nome da sua mãe?", "Qual é o nome da sua pai?", "Que nome você daria ao seu animal de estimação?",
+        "Qual é o nome da sua escola?"}},
+  };
+  for (const auto& [language, questions] : cases) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(QertoLanguage::SwitchLanguage(language));
+    server.reply(kCatalog, {200, catalogWith({"1", "1", "1", "1"})});
+    log().clear();
+    build(*canvasRoot);
+    ASSERT_TRUE(runUntil([&] { return log().contains("Security questions updated from server."); }));
+    EXPECT_EQ(reg->recoverPasswordQuestionDropdown->options(), questions);
+    reg->object().setActive(false);
+  }
+}
+
 TEST_F(RegisterPanelTest, WarningsShowAtTheEndOfAnEditAndGoAfterTheReadingDelayWithoutTouchingTheButtonRule) {
   start(catalogWith({"1", "1", "1", "1"}));
   fillForm();

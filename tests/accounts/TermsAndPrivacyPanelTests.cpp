@@ -25,6 +25,21 @@ class TermsAndPrivacyPanelTest : public AccountsWorld {
   bool page(const engine::Ref<engine::canvas::Scrollbar>& bar) { return bar->object().parent()->activeSelf(); }
 };
 
+// The first fetch comes with the component itself, not with its first frame: a panel whose
+// component is switched off at once still has both texts.
+class TermsPanelCreation : public AccountsWorld {};
+
+TEST_F(TermsPanelCreation, TheFirstFetchIsMadeWhenTheComponentIsCreated) {
+  server.reply(API + "/catalog/terms", {200, kTerms});
+  server.reply(API + "/catalog/privacy", {200, kPrivacy});
+  auto& panel = world().create("Terms", canvasRoot).addComponent<TermsAndPrivacyPanel>();
+  panel.setEnabled(false);
+  EXPECT_TRUE(runUntil([&] {
+    return server.requestsTo(API + "/catalog/terms").size() == 1 &&
+           server.requestsTo(API + "/catalog/privacy").size() == 1;
+  }));
+}
+
 TEST_F(TermsAndPrivacyPanelTest, TheTextsFollowTheDevicesLanguageOnEveryShowing) {
   ASSERT_TRUE(runUntil([&] { return terms->termsText->text == "Terms" && terms->privacyText->text == "Privacy"; }))
       << "fetched at start, in English";

@@ -19,11 +19,11 @@
 #include "ui/VumAppUI.h"
 
 using namespace Qerto::Framework::Managers;
+using engine::device::Device;
+using engine::device::PlatformKind;
 using Qerto::Framework::UI::LoginPanel;
 using Qerto::Framework::UI::VersionUpdatePanel;
 using Qerto::Framework::UI::VumAppUI;
-using engine::device::Device;
-using engine::device::PlatformKind;
 using testing_support::ScriptedReply;
 
 namespace {
@@ -128,8 +128,11 @@ TEST_F(StartUpTest, CurrentVersionGoesOnToTheLogInPanelOnline) {
 }
 
 TEST_F(StartUpTest, AFailedOrEmptyVersionCheckGoesOn) {
-  const ScriptedReply replies[] = {{404, "not here"}, {200, R"({"s":0,"m":"x","version":[]})"}, {200, "<html>"},
-                                   {200, R"({"version":[null]})"}, {200, ""}};
+  const ScriptedReply replies[] = {{404, "not here"},
+                                   {200, R"({"s":0,"m":"x","version":[]})"},
+                                   {200, "<html>"},
+                                   {200, R"({"version":[null]})"},
+                                   {200, ""}};
   for (const auto& reply : replies) {
     SCOPED_TRACE(std::to_string(reply.status) + " " + reply.body);
     if (world().roots().size()) {
@@ -147,13 +150,14 @@ TEST_F(StartUpTest, AFailedOrEmptyVersionCheckGoesOn) {
 }
 
 TEST_F(StartUpTest, ANewerVersionHoldsTheStartAtThePromptWithThisSystemsStoreLink) {
-  const std::pair<PlatformKind, const char*> systems[] = {
-      {PlatformKind::Android, "https://play.example/app"},
-      {PlatformKind::IPhone, "https://apps.example/app"},
-      {PlatformKind::WindowsPlayer, "https://windows.example/app"}};
-  server.reply("/wsmobile/v1/game/validate_version",
-               {200, R"({"s":0,"m":"","version":[{"appstore":"https://apps.example/app","googleplay":"https://play.example/app",)"
-                     R"("windows_store":"https://windows.example/app"},{"googleplay":"https://other"}]})"});
+  const std::pair<PlatformKind, const char*> systems[] = {{PlatformKind::Android, "https://play.example/app"},
+                                                          {PlatformKind::IPhone, "https://apps.example/app"},
+                                                          {PlatformKind::WindowsPlayer, "https://windows.example/app"}};
+  server.reply(
+      "/wsmobile/v1/game/validate_version",
+      {200,
+       R"({"s":0,"m":"","version":[{"appstore":"https://apps.example/app","googleplay":"https://play.example/app",)"
+       R"("windows_store":"https://windows.example/app"},{"googleplay":"https://other"}]})"});
   for (auto [system, link] : systems) {
     SCOPED_TRACE(link);
     if (world().roots().size()) {
@@ -167,7 +171,8 @@ TEST_F(StartUpTest, ANewerVersionHoldsTheStartAtThePromptWithThisSystemsStoreLin
     build();
     finishSplash();
     ASSERT_TRUE(runUntil([&] { return log().contains("new version found"); }));
-    EXPECT_FALSE(shown(ui().versionUpdatePanel.get()) && ui().versionUpdatePanel->object().transform().localScale().x > 0);
+    EXPECT_FALSE(shown(ui().versionUpdatePanel.get()) &&
+                 ui().versionUpdatePanel->object().transform().localScale().x > 0);
     ASSERT_TRUE(runUntil([&] { return shown(ui().versionUpdatePanel.get()); }));
     world().runFor(3);
     EXPECT_EQ(ui().versionUpdatePanel->link, link);
@@ -182,7 +187,8 @@ TEST_F(StartUpTest, ANewerVersionHoldsTheStartAtThePromptWithThisSystemsStoreLin
 
 TEST_F(StartUpTest, ANewerVersionWithoutAStoreLinkForThisSystemGoesOn) {
   Device::setPlatform(PlatformKind::IPhone);
-  server.reply("/wsmobile/v1/game/validate_version", {200, R"({"version":[{"googleplay":"https://play.example/app"}]})"});
+  server.reply("/wsmobile/v1/game/validate_version",
+               {200, R"({"version":[{"googleplay":"https://play.example/app"}]})"});
   build();
   finishSplash();
   ASSERT_TRUE(runUntil([&] { return shown(ui().loginPanel.get()); }));
@@ -190,7 +196,8 @@ TEST_F(StartUpTest, ANewerVersionWithoutAStoreLinkForThisSystemGoesOn) {
 }
 
 TEST_F(StartUpTest, AStoredActiveSessionOpensItsPanelInsteadOfTheLogIn) {
-  VumAppPluginBridge::SetLoggedUserInfo(R"({"playerData":{"id":"5","username":"Ann"},"date_lastLogin":"2019-03-07 09:05:00"})");
+  VumAppPluginBridge::SetLoggedUserInfo(
+      R"({"playerData":{"id":"5","username":"Ann"},"date_lastLogin":"2019-03-07 09:05:00"})");
   build(false);
   finishSplash();
   ASSERT_TRUE(runUntil([&] { return shown(ui().activeSessionPanel.get()); }));
@@ -207,7 +214,9 @@ class SessionTest : public StartUpTest {
     app.Initialize(false);
     return app;
   }
-  size_t cachedSessions() { return VumSaveCache::sessionsCache().game_sessions ? VumSaveCache::sessionsCache().game_sessions->size() : 0; }
+  size_t cachedSessions() {
+    return VumSaveCache::sessionsCache().game_sessions ? VumSaveCache::sessionsCache().game_sessions->size() : 0;
+  }
 };
 
 TEST_F(SessionTest, PauseEndsAndStoresTheSessionAndResumeStartsANewOneForTheSameGame) {
@@ -253,6 +262,32 @@ TEST_F(SessionTest, OnlyTheRegisteredManagerCountsPauses) {
   frame();
   world().pause(true);
   EXPECT_EQ(cachedSessions(), 1u);
+}
+
+TEST_F(SessionTest, ASecondManagerAfterInitializationSetsTheLabelAndRunsNoStartUp) {
+  build(false);
+  finishSplash();
+  ASSERT_TRUE(runUntil([] { return VumApp::isInitialized(); }));
+  const size_t probes = log().count("Checking Internet connection");
+  const auto session = VumApp::currentGameSesion;
+  ui().loginPanel->versionLabel->text = "";
+
+  world().create("LaterScene").addComponent<VumApp>();
+  world().runFor(2);
+  EXPECT_EQ(ui().loginPanel->versionLabel->text, "v3.1");
+  EXPECT_EQ(log().count("Checking Internet connection"), probes) << "no second probe";
+  EXPECT_EQ(VumApp::currentGameSesion, session) << "no second initialization";
+}
+
+TEST_F(SessionTest, TheManagerMovesToTheLastPlaceAmongTheRootsAfterASceneLoad) {
+  VumApp& app = build(false);
+  world().registerScene(1, [](engine::World& w) {
+    w.create("Level");
+    w.create("Hud");
+  });
+  world().loadScene(1);
+  ASSERT_GE(world().roots().size(), 3u);
+  EXPECT_EQ(world().roots().back().get(), &app.object());
 }
 
 TEST_F(SessionTest, AKnownPlayerClaimsTheDefaultSessionsAndFlushesOnResume) {

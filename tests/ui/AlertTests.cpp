@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/SoundClip.h"
 #include "engine/canvas/Selectable.h"
@@ -216,6 +217,46 @@ TEST_F(AlertBehaviours, LoginControlsHideWhileTheAlertIsUpAndReturnAFrameAfter) 
 
   // The unset references are named once.
   EXPECT_EQ(log().count("BehaviourAlertPanel on 'Behaviour' has no passwordLogin, forgotPasswordLogin"), 1u);
+}
+
+// The one-answer recovery step over the recovery panel: its controls follow the alert, and the
+// recovery panel's own controls stay hidden behind it.
+TEST_F(AlertBehaviours, OneAnswerControlsFollowTheAlertWhileTheirPanelIsActive) {
+  auto& alertObject = make("Alert");
+  auto& resetPanel = make("Reset");
+  auto& titlePR = make("TitlePR");
+  auto& pm1 = make("PM1");
+  SceneObject* controls[] = {&make("TitlePM1"), &make("Question"), &make("Answer"), &make("Continue")};
+  auto& b = make("Behaviour").addComponent<BehaviourAlertPanel>();
+  b.alertPanel = ref(alertObject);
+  b.passwordResetPanel = ref(resetPanel);
+  b.titlePR = ref(titlePR);
+  b.PM1 = ref(pm1);
+  b.titlePM1 = ref(*controls[0]);
+  b.questionDropdownPM1 = ref(*controls[1]);
+  b.answerDropdownPM1 = ref(*controls[2]);
+  b.continuePM1 = ref(*controls[3]);
+  auto shown = [&] {
+    std::vector<bool> active;
+    for (auto* c : controls) active.push_back(c->activeSelf());
+    return active;
+  };
+
+  frame();
+  EXPECT_EQ(shown(), std::vector<bool>(4, false));
+  alertObject.setActive(false);
+  frame();
+  EXPECT_EQ(shown(), std::vector<bool>(4, true));
+  EXPECT_FALSE(titlePR.activeSelf()) << "the one-answer step covers the recovery panel";
+
+  // Without the one-answer panel its controls are not touched, and the recovery panel's return.
+  pm1.setActive(false);
+  alertObject.setActive(true);
+  frame();
+  EXPECT_EQ(shown(), std::vector<bool>(4, true));
+  alertObject.setActive(false);
+  frame();
+  EXPECT_TRUE(titlePR.activeSelf());
 }
 
 TEST_F(AlertBehaviours, DeletionControlsFollowTheAlertWhileTheirPanelIsActive) {
