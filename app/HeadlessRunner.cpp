@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -352,8 +353,18 @@ std::string HeadlessRunner::echoOf(const ScriptStep& s) const {
   return s.words[0] + " " + std::string(afterFirstWord(s.rest).size(), '*');
 }
 
+int HeadlessRunner::sessionsDelivered() const {
+  static const std::string kConfirmed = "Sessions report confirmed: ";
+  int delivered = 0;
+  for (const auto& line : lines_)
+    if (auto at = line.find(kConfirmed); at != std::string::npos)
+      delivered += std::atoi(line.c_str() + at + kConfirmed.size());
+  return delivered;
+}
+
 int HeadlessRunner::run(const Script& script, bool quitAtEnd) {
   int result = 0;
+  size_t passed = 0;
   for (const auto& s : script.steps) {
     if (world_.hasQuit()) break;
     print("script", "line " + std::to_string(s.line) + ": " + s.command + (s.rest.empty() ? "" : " " + echoOf(s)));
@@ -365,10 +376,14 @@ int HeadlessRunner::run(const Script& script, bool quitAtEnd) {
       result = 1;
       break;
     }
+    ++passed;
     if (quit) break;
   }
   if (quitAtEnd && !world_.hasQuit()) world_.quit();
-  print("script", result == 0 ? "done" : "stopped at a failed step");
+  // One line to read first after a long run; the count comes from the platform's debug lines.
+  print("script", std::string(result == 0 ? "done" : "stopped at a failed step") + ": " + std::to_string(passed) +
+                      " of " + std::to_string(script.steps.size()) + " steps passed, " +
+                      std::to_string(sessionsDelivered()) + " sessions delivered to the platform");
   return result;
 }
 

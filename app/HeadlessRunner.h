@@ -84,6 +84,8 @@ class HeadlessRunner {
   void frames(int n);
   void print(const std::string& kind, const std::string& text);
   void echoDebugConsole();
+  // The sessions the platform confirmed as delivered, summed over its reports so far.
+  int sessionsDelivered() const;
   engine::SceneObject& findActive(const std::string& path) const;
   engine::Vec2 screenPointOf(const engine::SceneObject& object) const;
   void pointerTo(engine::Vec2 at);

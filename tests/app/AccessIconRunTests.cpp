@@ -42,6 +42,9 @@ TEST(AccessIcon, ShownThroughTheFirstSessionsReportAfterALogIn) {
       "wait 3\n"                                  // 10
       "expect-log Sessions report confirmed\n"    // 11
       "dump Platform/Canvas/AccessIcon\n"         // 12
+      "pause\n"                                   // 13
+      "resume\n"                                  // 14
+      "wait 4\n"                                  // 15
       "quit\n";
   // clang-format on
   AppRunner app;
@@ -50,10 +53,14 @@ TEST(AccessIcon, ShownThroughTheFirstSessionsReportAfterALogIn) {
   auto r = app.run(script,
                    {"--development-url", base, "--production-url", base, "--ca-file", certificates.caFile().string()});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  ASSERT_EQ(api.requestsTo(kApiPath + "/game/reportsessions").size(), 1u) << r.out;
+  ASSERT_EQ(api.requestsTo(kApiPath + "/game/reportsessions").size(), 2u) << r.out;
   EXPECT_NE(r.dumpAfter(7).find("activeSelf=true"), std::string::npos) << r.dumpAfter(7);
   EXPECT_NE(r.dumpAfter(9).find("activeSelf=true"), std::string::npos) << r.dumpAfter(9);
   EXPECT_NE(r.dumpAfter(12).find("activeSelf=false"), std::string::npos) << r.dumpAfter(12);
+  // The run's last line sums up: the first report carried none, the one after the pause one.
+  EXPECT_NE(r.out.find("script  done: 16 of 16 steps passed, 1 sessions delivered to the platform\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

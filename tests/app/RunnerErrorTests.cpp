@@ -58,6 +58,8 @@ TEST(RunnerScript, AFailedStepEndsTheRunWithNonZeroAndSaysWhy) {
     EXPECT_NE(r.out.find("FAILED  line 2"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(reason), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("line 3: quit"), std::string::npos) << "the run stops at the failed step";
+    EXPECT_NE(r.out.find("stopped at a failed step: 1 of 3 steps passed, 0 sessions delivered"), std::string::npos)
+        << r.out;
   }
 }
 
