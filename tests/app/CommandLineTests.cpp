@@ -173,8 +173,10 @@ TEST_F(AppExecutable, OptionsAreCheckedBeforeAnythingIsWritten) {
 }
 
 TEST_F(AppExecutable, AScreenshotWithoutADisplayIsDrawnOffTheScreen) {
-  auto s =
-      start("--screenshot shot.png --after 0.5 --site-url http://127.0.0.1:1 --data data", "SDL_AUDIODRIVER=dummy");
+  // Mesa's libraries, unloaded at the window's end, leave allocations the leak checker can only
+  // report from an unknown module; the in-process screenshot tests keep them loaded and check leaks.
+  auto s = start("--screenshot shot.png --after 0.5 --site-url http://127.0.0.1:1 --data data",
+                 "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
   EXPECT_EQ(s.code, 0) << s.output;
   EXPECT_TRUE(std::filesystem::is_regular_file(home / "shot.png")) << s.output;
 }
