@@ -70,15 +70,6 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
            "xvfb-run -a)\n";
     return 2;
   }
-  if (!options.headless && !options.screenshot && displayProblem) {
-    if (auto problem = displayProblem()) {
-      err << "vumplay: there is no display to open the window on (" << *problem
-          << ").\nRun headless: build/app/vumplay --headless [--script FILE] (the bundled demo needs the local "
-             "server: bash scripts/run starts it and runs the demo headless where there is no display), or in a "
-             "virtual display: xvfb-run -a build/app/vumplay\n";
-      return 1;
-    }
-  }
   if (options.resources) {
     if (!fs::is_directory(*options.resources)) {
       err << "vumplay: the resources folder " << options.resources->string() << " does not exist\n";
@@ -121,6 +112,16 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
   }
 
+  // Asked once everything given is known to be usable, and before anything is loaded or written.
+  if (!options.headless && !options.screenshot && displayProblem) {
+    if (auto problem = displayProblem()) {
+      err << "vumplay: there is no display to open the window on (" << *problem
+          << ").\nRun headless: build/app/vumplay --headless [--script FILE] (the bundled demo needs the local "
+             "server: bash scripts/run starts it and runs the demo headless where there is no display), or in a "
+             "virtual display: xvfb-run -a build/app/vumplay\n";
+      return 1;
+    }
+  }
   try {
     AssetLibrary::verifyCatalog();
   } catch (const MissingAsset& e) {
