@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -62,19 +61,18 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
-void readPlatform(const std::string& text, std::vector<std::string> args) {
+// The command line, then the platform's file with the command line's values over it.
+void readConfiguration(const std::string& text, const std::vector<std::string>& args) {
+  app::AppOptions options;
+  try {
+    options = app::parseCommandLine(args);
+  } catch (const app::CommandLineError&) {
+  }
   try {
     PlatformConfig config = PlatformConfig::fromText(text, resources());
-    config.applyArguments(args);
+    config.apply(options.platform);
     (void)config.problems();
   } catch (const ConfigError&) {
-  }
-}
-
-void readAppOptions(std::vector<std::string> args) {
-  try {
-    (void)app::AppOptions::take(args);
-  } catch (const std::invalid_argument&) {
   }
 }
 
@@ -95,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> args = words(in.ConsumeRemainingBytesAsString());
 
   engine::StaticState::resetAll();
-  readPlatform(platformText, args);
-  readAppOptions(args);
+  readConfiguration(platformText, args);
 
   put("app.json", appText);
   put("platform.json", platformText);
