@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/run, scripts/test and scripts/fuzz: the processors they may use, from
 # $VUMPLAY_JOBS (default: every processor), as $jobs.
 jobs=${VUMPLAY_JOBS:-$(nproc)}
