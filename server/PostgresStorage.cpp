@@ -4,65 +4,11 @@
 
 #include <memory>
 
+#include "server/StorageSchema.h"
+
 namespace vum::server {
 
 namespace {
-
-const char* POSTGRES_SCHEMA = R"SQL(
-CREATE TABLE IF NOT EXISTS accounts (
-  id BIGSERIAL PRIMARY KEY,
-  username TEXT NOT NULL UNIQUE,
-  password_hash TEXT NOT NULL,
-  avatar TEXT NOT NULL DEFAULT '',
-  edad TEXT NOT NULL DEFAULT '',
-  status TEXT NOT NULL DEFAULT '1',
-  gender INTEGER NOT NULL DEFAULT 0,
-  privacy_accepted INTEGER NOT NULL DEFAULT 0,
-  recovery_type INTEGER NOT NULL DEFAULT 1,
-  question_index INTEGER NOT NULL DEFAULT 0,
-  answer_hash TEXT NOT NULL DEFAULT '',
-  answer_sealed TEXT NOT NULL DEFAULT '',
-  answer_hash_1 TEXT NOT NULL DEFAULT '',
-  answer_hash_2 TEXT NOT NULL DEFAULT '',
-  answer_hash_3 TEXT NOT NULL DEFAULT '',
-  failed_logins INTEGER NOT NULL DEFAULT 0,
-  locked_until BIGINT NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS sessions (
-  id BIGSERIAL PRIMARY KEY,
-  player_id BIGINT NOT NULL,
-  game_id INTEGER NOT NULL,
-  game_info TEXT NOT NULL,
-  game_data TEXT,
-  date_start TEXT NOT NULL,
-  date_end TEXT NOT NULL,
-  user_agent TEXT NOT NULL,
-  played_seconds BIGINT NOT NULL,
-  UNIQUE (player_id, game_id, date_start)
-);
-CREATE INDEX IF NOT EXISTS sessions_by_end ON sessions (player_id, game_id, date_end);
-CREATE TABLE IF NOT EXISTS play_totals (
-  player_id BIGINT NOT NULL,
-  game_id INTEGER NOT NULL,
-  played_seconds BIGINT NOT NULL,
-  PRIMARY KEY (player_id, game_id)
-);
-CREATE TABLE IF NOT EXISTS reset_grants (
-  player_id BIGINT PRIMARY KEY,
-  granted_at BIGINT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS latest_versions (
-  game_id INTEGER NOT NULL,
-  os TEXT NOT NULL,
-  version TEXT NOT NULL,
-  store_link TEXT NOT NULL,
-  PRIMARY KEY (game_id, os)
-);
-)SQL";
-
-const char* POSTGRES_ACCOUNT_COLUMNS =
-    "id, username, password_hash, avatar, edad, status, gender, privacy_accepted, recovery_type, question_index, "
-    "answer_hash, answer_sealed, answer_hash_1, answer_hash_2, answer_hash_3, failed_logins, locked_until";
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -145,16 +91,14 @@ class PostgresTransaction : public StorageTransaction {
   explicit PostgresTransaction(PGconn* conn) : c_(conn) {}
 
   std::optional<AccountRow> findAccountByName(const std::string& username) override {
-    auto r = Query(c_, std::string("SELECT ") + POSTGRES_ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1")
-                 .bind(username)
-                 .run();
+    auto r =
+        Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1").bind(username).run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return readAccount(r);
   }
 
   std::optional<AccountRow> findAccountById(std::int64_t id) override {
-    auto r =
-        Query(c_, std::string("SELECT ") + POSTGRES_ACCOUNT_COLUMNS + " FROM accounts WHERE id = $1").bind(id).run();
+    auto r = Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE id = $1").bind(id).run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return readAccount(r);
   }
@@ -219,10 +163,8 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   bool insertSession(const SessionRow& s) override {
-    Query q(c_,
-            "INSERT INTO sessions (player_id, game_id, game_info, game_data, date_start, date_end, user_agent, "
-            "played_seconds) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (player_id, game_id, date_start) DO "
-            "NOTHING");
+    Query q(c_, std::string("INSERT INTO sessions (") + SESSION_COLUMNS +
+                    ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (" + SESSION_KEY + ") DO NOTHING");
     q.bind(s.playerId).bind(s.gameId).bind(s.gameInfoJson).bind(s.gameData).bind(s.dateStart).bind(s.dateEnd);
     q.bind(s.userAgent).bind(s.playedSeconds);
     if (changes(q.run()) == 0) return false;
@@ -257,9 +199,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::vector<SessionRow> sessionsOf(std::int64_t playerId) override {
-    auto r = Query(c_,
-                   "SELECT player_id, game_id, game_info, game_data, date_start, date_end, user_agent, played_seconds "
-                   "FROM sessions WHERE player_id = $1 ORDER BY id")
+    auto r = Query(c_, std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE player_id = $1 ORDER BY id")
                  .bind(playerId)
                  .run();
     std::vector<SessionRow> rows;
@@ -323,8 +263,13 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, std::size_t connec
   exec(conn, "SET client_min_messages = warning");
   exec(conn, "SELECT pg_advisory_lock(726173)");
   try {
-    exec(conn, POSTGRES_SCHEMA);
+    // One transaction: the unique index of the current session key exists before the constraint
+    // of the old one (databases made before the end date was part of the key) is dropped.
+    exec(conn, ("BEGIN;" + schemaSql(SqlDialect::Postgres) +
+                "ALTER TABLE sessions DROP CONSTRAINT IF EXISTS sessions_player_id_game_id_date_start_key; COMMIT")
+                   .c_str());
   } catch (...) {
+    PQclear(PQexec(conn, "ROLLBACK"));
     exec(conn, "SELECT pg_advisory_unlock(726173)");
     throw;
   }

@@ -7,65 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/ServerLog.h"
+#include "server/StorageSchema.h"
+
 namespace vum::server {
 
 namespace {
-
-const char* SCHEMA = R"SQL(
-CREATE TABLE IF NOT EXISTS accounts (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  username TEXT NOT NULL UNIQUE,
-  password_hash TEXT NOT NULL,
-  avatar TEXT NOT NULL DEFAULT '',
-  edad TEXT NOT NULL DEFAULT '',
-  status TEXT NOT NULL DEFAULT '1',
-  gender INTEGER NOT NULL DEFAULT 0,
-  privacy_accepted INTEGER NOT NULL DEFAULT 0,
-  recovery_type INTEGER NOT NULL DEFAULT 1,
-  question_index INTEGER NOT NULL DEFAULT 0,
-  answer_hash TEXT NOT NULL DEFAULT '',
-  answer_sealed TEXT NOT NULL DEFAULT '',
-  answer_hash_1 TEXT NOT NULL DEFAULT '',
-  answer_hash_2 TEXT NOT NULL DEFAULT '',
-  answer_hash_3 TEXT NOT NULL DEFAULT '',
-  failed_logins INTEGER NOT NULL DEFAULT 0,
-  locked_until INTEGER NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS sessions (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  player_id INTEGER NOT NULL,
-  game_id INTEGER NOT NULL,
-  game_info TEXT NOT NULL,
-  game_data TEXT,
-  date_start TEXT NOT NULL,
-  date_end TEXT NOT NULL,
-  user_agent TEXT NOT NULL,
-  played_seconds INTEGER NOT NULL,
-  UNIQUE (player_id, game_id, date_start)
-);
-CREATE INDEX IF NOT EXISTS sessions_by_end ON sessions (player_id, game_id, date_end);
-CREATE TABLE IF NOT EXISTS play_totals (
-  player_id INTEGER NOT NULL,
-  game_id INTEGER NOT NULL,
-  played_seconds INTEGER NOT NULL,
-  PRIMARY KEY (player_id, game_id)
-);
-CREATE TABLE IF NOT EXISTS reset_grants (
-  player_id INTEGER PRIMARY KEY,
-  granted_at INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS latest_versions (
-  game_id INTEGER NOT NULL,
-  os TEXT NOT NULL,
-  version TEXT NOT NULL,
-  store_link TEXT NOT NULL,
-  PRIMARY KEY (game_id, os)
-);
-)SQL";
-
-const char* ACCOUNT_COLUMNS =
-    "id, username, password_hash, avatar, edad, status, gender, privacy_accepted, recovery_type, question_index, "
-    "answer_hash, answer_sealed, answer_hash_1, answer_hash_2, answer_hash_3, failed_logins, locked_until";
 
 class Statement {
  public:
@@ -234,10 +181,9 @@ class SqliteTransaction : public StorageTransaction {
   }
 
   bool insertSession(const SessionRow& r) override {
-    Statement st(s_,
-                 "INSERT INTO sessions (player_id, game_id, game_info, game_data, date_start, date_end, user_agent, "
-                 "played_seconds) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (player_id, game_id, date_start) DO "
-                 "NOTHING");
+    static const std::string sql = std::string("INSERT INTO sessions (") + SESSION_COLUMNS +
+                                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (" + SESSION_KEY + ") DO NOTHING";
+    Statement st(s_, sql.c_str());
     st.bind(r.playerId).bind(r.gameId).bind(r.gameInfoJson).bind(r.gameData).bind(r.dateStart).bind(r.dateEnd);
     st.bind(r.userAgent).bind(r.playedSeconds).run();
     if (st.changes() == 0) return false;
@@ -266,9 +212,9 @@ class SqliteTransaction : public StorageTransaction {
   }
 
   std::vector<SessionRow> sessionsOf(std::int64_t playerId) override {
-    Statement st(s_,
-                 "SELECT player_id, game_id, game_info, game_data, date_start, date_end, user_agent, played_seconds "
-                 "FROM sessions WHERE player_id = ? ORDER BY id");
+    static const std::string sql =
+        std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE player_id = ? ORDER BY id";
+    Statement st(s_, sql.c_str());
     st.bind(playerId);
     std::vector<SessionRow> rows;
     while (st.step()) {
@@ -322,7 +268,7 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync)
   // full sync, this class syncs the log after each commit (see transact).
   exec("PRAGMA synchronous = NORMAL");
   exec("PRAGMA foreign_keys = ON");
-  exec(SCHEMA);
+  createSchema();
 
   // Checkpoints (copying the log back into the database file, with two disk syncs) run on a
   // connection and thread of their own, so commits do not wait for them.
@@ -376,6 +322,41 @@ void SqliteStorage::checkpointWhenAsked() {
     // Failures (a busy database) leave the log as it is; the next commit asks again.
     sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     lock.lock();
+  }
+}
+
+// A database made when sessions were kept once per player, game and start has that key as a
+// constraint of the table, which SQLite cannot drop: the table is made anew under the current
+// key and its rows, ids included, copied over, all in one transaction.
+void SqliteStorage::createSchema() {
+  exec("BEGIN IMMEDIATE");
+  try {
+    bool oldKey = false;
+    {
+      Statement st(*this,
+                   "SELECT 1 FROM sqlite_master WHERE type = 'index' AND tbl_name = 'sessions' AND name LIKE "
+                   "'sqlite_autoindex_sessions%'");
+      oldKey = st.step();
+    }
+    if (oldKey) exec("DROP INDEX IF EXISTS sessions_by_end; ALTER TABLE sessions RENAME TO sessions_before_rekey");
+    exec(schemaSql(SqlDialect::Sqlite).c_str());
+    if (oldKey) {
+      const std::string copy = std::string("INSERT INTO sessions (id, ") + SESSION_COLUMNS + ") SELECT id, " +
+                               SESSION_COLUMNS + " FROM sessions_before_rekey";
+      exec(copy.c_str());
+      // The id counter carries over, so sessions stored from now on still come after every
+      // earlier one by id (the newest save is found by id among equal end dates).
+      exec(
+          "UPDATE sqlite_sequence SET seq = max(seq, (SELECT seq FROM sqlite_sequence WHERE name = "
+          "'sessions_before_rekey')) WHERE name = 'sessions'; DROP TABLE sessions_before_rekey");
+      ServerLog::write("sessions are now kept once per player, game, start and end");
+    }
+    exec("COMMIT");
+  } catch (...) {
+    char* ignored = nullptr;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &ignored);
+    sqlite3_free(ignored);
+    throw;
   }
 }
 

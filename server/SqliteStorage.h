@@ -56,6 +56,7 @@ class SqliteStorage : public Storage {
     bool done = false;
     std::condition_variable woken;
   };
+  void createSchema();
   // Runs the batch in one transaction; true when it wrote anything.
   bool commitTogether(std::vector<Pending*>& batch);
   void syncLog();

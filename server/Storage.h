@@ -70,7 +70,7 @@ class StorageTransaction {
   // Takes the account's grant if it was made at or after notBefore; a grant is taken only once.
   virtual bool takeResetGrant(std::int64_t id, std::int64_t notBefore) = 0;
 
-  // Stores the session once per player, game and start date; false when it was stored before.
+  // Stores the session once per player, game, start and end date; false when it was stored before.
   virtual bool insertSession(const SessionRow& session) = 0;
   virtual std::int64_t playedSeconds(std::int64_t playerId, int gameId) = 0;
   // The save text and end date of the newest session (by end date, then by arrival) that carried one.

@@ -41,6 +41,27 @@ TEST_P(ServerSessions, ReportStoresEverySessionOnceAndCountsTrophies) {
   EXPECT_NE(listed.find("\"user_agent\":\"Android OS 13\""), std::string::npos) << listed;
 }
 
+// A pause and a resume within one second give two sessions with the same start: both are kept,
+// in one report or in two, and a repeated report still stores neither twice.
+TEST_P(ServerSessions, SessionsStartingInTheSameSecondAreAllKept) {
+  std::string id = registerPlayer("eli");
+  const std::string start = "2026-03-03 10:00:00";
+  auto first = batch({sessionJson(id, start, "2026-03-03 10:00:00"), sessionJson(id, start, "2026-03-03 10:11:00")});
+  auto second = batch({sessionJson(id, start, "2026-03-03 10:09:00")});
+  for (const auto& report : {first, second, first, second}) {
+    auto r = reply<Types::ReportSessionsResultData>(Endpoints::ReportSessions(report));
+    EXPECT_EQ(r.s, 1000);
+    EXPECT_EQ(r.noprocessed, 0);
+  }
+  std::vector<vum::server::SessionRow> stored;
+  storage_->transact([&](vum::server::StorageTransaction& tx) { stored = tx.sessionsOf(std::stoll(id)); });
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0].dateEnd, "2026-03-03 10:00:00");
+  EXPECT_EQ(stored[1].dateEnd, "2026-03-03 10:11:00");
+  EXPECT_EQ(stored[2].dateEnd, "2026-03-03 10:09:00");
+  EXPECT_EQ(reply<Types::TrophiesData>(Endpoints::Trophies(7, id)).trophies, 2);  // 20 minutes
+}
+
 // Bad sessions are counted as not processed and dropped; the good ones of the same batch stay,
 // and the batch is confirmed so the client does not send the bad ones for ever.
 TEST_P(ServerSessions, MalformedSessionsAreRejectedAlone) {

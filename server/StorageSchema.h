@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace vum::server {
+
+enum class SqlDialect { Sqlite, Postgres };
+
+// The server's tables, written once for both storages; the dialect only decides how an id and a
+// 64-bit number are declared. Every statement creates only what is missing, so it runs at each
+// start on new and existing databases alike.
+std::string schemaSql(SqlDialect dialect);
+
+// The columns of an account, in the order the storages read them.
+inline constexpr const char* ACCOUNT_COLUMNS =
+    "id, username, password_hash, avatar, edad, status, gender, privacy_accepted, recovery_type, question_index, "
+    "answer_hash, answer_sealed, answer_hash_1, answer_hash_2, answer_hash_3, failed_logins, locked_until";
+
+// The columns of a session as it is stored and listed.
+inline constexpr const char* SESSION_COLUMNS =
+    "player_id, game_id, game_info, game_data, date_start, date_end, user_agent, played_seconds";
+
+// A session is stored once per player, game, start and end: a report repeated after a lost reply
+// stores nothing twice, while two sessions of one player that start in the same second (a pause
+// and a resume within it) are both kept. Databases made before the end was part of it had a
+// unique constraint on the first three columns instead, which each storage replaces at start.
+inline constexpr const char* SESSION_KEY = "player_id, game_id, date_start, date_end";
+
+}  // namespace vum::server
