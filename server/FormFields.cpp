@@ -1,5 +1,7 @@
 #include "server/FormFields.h"
 
+#include <stdexcept>
+
 namespace vum::server {
 
 namespace {
@@ -72,6 +74,12 @@ std::optional<std::string> FormFields::get(std::string_view name) const {
   for (const auto& [n, v] : fields_)
     if (n == name) return v;
   return std::nullopt;
+}
+
+const std::string& FormFields::at(std::string_view name) const {
+  for (const auto& [n, v] : fields_)
+    if (n == name) return v;
+  throw std::out_of_range("no form field " + std::string(name));
 }
 
 }  // namespace vum::server

@@ -17,6 +17,8 @@ class FormFields {
   // The first value of the field, or none when the field was not sent.
   std::optional<std::string> get(std::string_view name) const;
   bool has(std::string_view name) const { return get(name).has_value(); }
+  // The first value of a field the caller knows was sent; throws std::out_of_range otherwise.
+  const std::string& at(std::string_view name) const;
   const std::vector<std::pair<std::string, std::string>>& all() const { return fields_; }
 
   static std::string decode(std::string_view text);

@@ -149,45 +149,6 @@ PlatformService::PlatformService(Storage& storage, PlatformCatalog catalog, Answ
                 .count());
       })) {}
 
-bool PlatformService::knows(const std::string& path) const {
-  static const char* paths[] = {
-      "/user/session",  "/user/delete",           "/user/register", "/user/recover/begin", "/user/recover/end",
-      "/user/reset",    "/catalog/question",      "/catalog/terms", "/catalog/privacy",    "/game/recomendations",
-      "/game/trophies", "/game/validate_version", "/game/loadgame", "/game/reportsessions"};
-  for (const char* p : paths)
-    if (path == p) return true;
-  return false;
-}
-
-PlatformService::Reply PlatformService::handle(bool isPost, const std::string& path, const FormFields& form,
-                                               const std::string& site) {
-  if (!isPost) {
-    if (path == "/catalog/question") return {200, json(questions())};
-    if (path == "/catalog/terms") return {200, json(terms())};
-    if (path == "/catalog/privacy") return {200, json(privacy())};
-    const std::string prefix = "/appinfo/", suffix = "/summary";
-    if (path.size() > prefix.size() + suffix.size() && path.starts_with(prefix) && path.ends_with(suffix)) {
-      auto app = appInfo(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()), site);
-      if (app) return {200, json(*app)};
-      return {404, ""};
-    }
-    return {knows(path) ? 405 : 404, ""};
-  }
-  if (path == "/user/session") return {200, json(login(form))};
-  if (path == "/user/delete") return {200, json(deleteUser(form))};
-  if (path == "/user/register") return {200, json(registerUser(form))};
-  if (path == "/user/recover/begin") return {200, json(recoverBegin(form))};
-  if (path == "/user/recover/end") return {200, json(recoverEnd(form))};
-  if (path == "/user/reset") return {200, json(resetPassword(form))};
-  if (path == "/game/recomendations") return {200, json(recommendations(form, site))};
-  if (path == "/game/trophies") return {200, json(trophies(form))};
-  if (path == "/game/validate_version") return {200, json(validateVersion(form))};
-  if (path == "/game/loadgame") return {200, json(loadGame(form))};
-  if (path == "/game/reportsessions") return {200, json(reportSessions(form))};
-  if (knows(path) || path.starts_with("/appinfo/")) return {405, ""};
-  return {404, ""};
-}
-
 Types::PlayerData PlatformService::playerOf(const AccountRow& a) const {
   Types::PlayerData p(std::to_string(a.id), a.username);
   p.avatar = a.avatar;
@@ -224,19 +185,8 @@ PlatformService::Check PlatformService::checkCredentials(const std::string& user
 
 Types::UserLoginData PlatformService::login(const FormFields& form) {
   Types::UserLoginData reply;
-  auto us = form.get("us"), ps = form.get("ps");
-  if (!us || !ps) {
-    reply.s = code(EUserSessionResult::IncompleteURL);
-    reply.m = key(Keys::ERROR_INCOMPLETE_URL);
-    return reply;
-  }
-  if (us->empty() || ps->empty()) {
-    reply.s = code(EUserSessionResult::NotEnoughData);
-    reply.m = key(Keys::ERROR_NOT_ENOUGH_DATA);
-    return reply;
-  }
   std::optional<AccountRow> account;
-  switch (checkCredentials(*us, *ps, account)) {
+  switch (checkCredentials(form.at("us"), form.at("ps"), account)) {
     case Check::Ok:
       reply.s = code(EUserSessionResult::Ok);
       reply.m = key(Keys::LOGIN_OK);
@@ -256,19 +206,8 @@ Types::UserLoginData PlatformService::login(const FormFields& form) {
 
 Types::UserLoginData PlatformService::deleteUser(const FormFields& form) {
   Types::UserLoginData reply;
-  auto us = form.get("us"), ps = form.get("ps");
-  if (!us || !ps) {
-    reply.s = code(EUserSessionResult::IncompleteURL);
-    reply.m = key(Keys::ERROR_INCOMPLETE_URL);
-    return reply;
-  }
-  if (us->empty() || ps->empty()) {
-    reply.s = code(EUserSessionResult::NotEnoughData);
-    reply.m = key(Keys::ERROR_NOT_ENOUGH_DATA);
-    return reply;
-  }
   std::optional<AccountRow> account;
-  switch (checkCredentials(*us, *ps, account)) {
+  switch (checkCredentials(form.at("us"), form.at("ps"), account)) {
     case Check::Ok: {
       bool deleted = false;
       storage_.transact([&](StorageTransaction& tx) { deleted = tx.deleteAccount(account->id); });
@@ -302,21 +241,16 @@ Types::UserRegistrationData PlatformService::registerUser(const FormFields& form
     reply.m = key(k);
     return reply;
   };
-  std::optional<std::string> f[8];
-  const char* names[8] = {"us", "psa", "psb", "qs", "aw", "gn", "ed", "pp"};
-  for (int i = 0; i < 8; ++i) {
-    f[i] = form.get(names[i]);
-    if (!f[i] || f[i]->empty()) return fail(EUserRegistrationResult::NotEnoughData, Keys::ERROR_NOT_ENOUGH_DATA);
-  }
-  const std::string &us = *f[0], &psa = *f[1], &psb = *f[2], &aw = *f[4], &ed = *f[6];
-  if (psa != psb) return fail(EUserRegistrationResult::NoMatchingPasswords, Keys::ERROR_NO_MATCHING_PASSWORDS);
-  if (*f[7] != "True") return fail(EUserRegistrationResult::NotEnoughData, Keys::ERROR_PRIVACY_NOT_ACCEPTED);
-  auto question = parseId(f[3]);
+  const std::string &us = form.at("us"), &psa = form.at("psa"), &aw = form.at("aw"), &ed = form.at("ed");
+  if (psa != form.at("psb"))
+    return fail(EUserRegistrationResult::NoMatchingPasswords, Keys::ERROR_NO_MATCHING_PASSWORDS);
+  if (form.at("pp") != "True") return fail(EUserRegistrationResult::NotEnoughData, Keys::ERROR_PRIVACY_NOT_ACCEPTED);
+  auto question = parseId(form.at("qs"));
   std::size_t offered = std::min(catalog_.questions.size(), PlatformCatalog::RECOVERY_QUESTIONS);
   if (!question || *question < 1 || static_cast<std::size_t>(*question) > offered ||
       catalog_.questions[static_cast<std::size_t>(*question - 1)].status != std::optional<std::string>("1"))
     return fail(EUserRegistrationResult::CapturingError, Keys::ERROR_CAPTURING);
-  auto gender = parseId(f[5]);
+  auto gender = parseId(form.at("gn"));
   if (!gender || (*gender != 1 && *gender != 2) || !parseTypedNumber(ed))
     return fail(EUserRegistrationResult::CapturingError, Keys::ERROR_CAPTURING);
 
@@ -351,11 +285,8 @@ Types::RecoverProcessBeginData PlatformService::recoverBegin(const FormFields& f
     reply.m = key(k);
     return reply;
   };
-  auto us = form.get("us");
-  if (!us) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
-  if (us->empty()) return fail(ERecoverProcessResult::MissingUser, Keys::ERROR_MISSING_USER);
   std::optional<AccountRow> account;
-  storage_.transact([&](StorageTransaction& tx) { account = tx.findAccountByName(*us); });
+  storage_.transact([&](StorageTransaction& tx) { account = tx.findAccountByName(form.at("us")); });
   if (!account) return fail(ERecoverProcessResult::NonExistingUser, Keys::ERROR_NON_EXISTING_USER);
 
   if (account->recoveryType == 2) {
@@ -414,36 +345,23 @@ Types::RecoverProcessEndData PlatformService::recoverEnd(const FormFields& form)
     reply.m = key(k);
     return reply;
   };
-  auto us = form.get("us"), tq = form.get("tq");
-  if (!us || !tq) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
-  std::vector<std::string> fields = *tq == "1"   ? std::vector<std::string>{"qs", "aw"}
-                                    : *tq == "2" ? std::vector<std::string>{"a1", "a2", "a3"}
-                                                 : std::vector<std::string>{};
-  if (fields.empty()) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
-  std::vector<std::string> values;
-  for (const auto& name : fields) {
-    auto v = form.get(name);
-    if (!v) return fail(ERecoverProcessResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
-    values.push_back(*v);
-  }
-  if (us->empty() || std::any_of(values.begin(), values.end(), [](const std::string& v) { return v.empty(); }))
-    return fail(ERecoverProcessResult::NotEnoughData, Keys::ERROR_NOT_ENOUGH_DATA);
   std::optional<AccountRow> account;
-  storage_.transact([&](StorageTransaction& tx) { account = tx.findAccountByName(*us); });
+  storage_.transact([&](StorageTransaction& tx) { account = tx.findAccountByName(form.at("us")); });
   if (!account) return fail(ERecoverProcessResult::NonExistingUser, Keys::ERROR_NON_EXISTING_USER);
 
+  // The dispatch has picked the form of the method that "tq" names, with all its fields.
+  const int method = form.at("tq") == "1" ? 1 : 2;
   bool right = false;
-  if (*tq == "1" && account->recoveryType == 1) {
-    auto question = parseId(values[0]);
-    right = question && *question == account->questionIndex && SecretHasher::verify(values[1], account->answerHash);
-  } else if (*tq == "2" && account->recoveryType == 2) {
+  if (method == 1 && account->recoveryType == 1) {
+    auto question = parseId(form.at("qs"));
+    right = question && *question == account->questionIndex && SecretHasher::verify(form.at("aw"), account->answerHash);
+  } else if (method == 2 && account->recoveryType == 2) {
     right = true;
-    for (int i = 0; i < 3; ++i)
-      right = SecretHasher::verify(values[static_cast<std::size_t>(i)],
-                                   account->answerHashes[static_cast<std::size_t>(i)]) &&
-              right;
+    const char* fields[3] = {"a1", "a2", "a3"};
+    for (std::size_t i = 0; i < 3; ++i)
+      right = SecretHasher::verify(form.at(fields[i]), account->answerHashes[i]) && right;
   } else {
-    hasher_.spendVerificationTime(values.back());
+    hasher_.spendVerificationTime(form.at(method == 1 ? "aw" : "a3"));
   }
   if (!right) return fail(ERecoverProcessResult::WrongAnswer, Keys::ERROR_WRONG_ANSWER);
   std::int64_t now = clock_();
@@ -463,13 +381,11 @@ Types::PasswordResetData PlatformService::resetPassword(const FormFields& form) 
     reply.m = key(k);
     return reply;
   };
-  auto pi = form.get("pi"), psa = form.get("psa"), psb = form.get("psb");
-  if (!pi || !psa || !psb || pi->empty() || psa->empty() || psb->empty())
-    return fail(EResetPasswordResult::MissingParameters, Keys::ERROR_MISSING_PARAMETERS);
-  if (*psa != *psb) return fail(EResetPasswordResult::NoMatchingPasswords, Keys::ERROR_NO_MATCHING_PASSWORDS);
-  auto id = parseId(pi);
+  const std::string& psa = form.at("psa");
+  if (psa != form.at("psb")) return fail(EResetPasswordResult::NoMatchingPasswords, Keys::ERROR_NO_MATCHING_PASSWORDS);
+  auto id = parseId(form.at("pi"));
   if (!id) return fail(EResetPasswordResult::MissingParameters, Keys::ERROR_RESET_NOT_ALLOWED);
-  std::string hash = hasher_.hash(*psa);
+  std::string hash = hasher_.hash(psa);
   std::int64_t notBefore = clock_() - settings_.resetWindowSeconds;
   bool allowed = false;
   storage_.transact([&](StorageTransaction& tx) {
@@ -519,8 +435,8 @@ std::optional<Types::AppData> PlatformService::appInfo(const std::string& appId,
 Types::RecommendationsOnlineData PlatformService::recommendations(const FormFields& form,
                                                                   const std::string& site) const {
   Types::RecommendationsOnlineData reply;
-  auto so = form.get("so"), game = form.get("game_id");
-  if (!so || so->empty() || !parseId(game)) {
+  const std::string &so = form.at("so"), &game = form.at("game_id");
+  if (!parseId(game)) {
     reply.s = code(Types::ERecommendationsResult::IncompleteURL);
     reply.m = key(Keys::ERROR_INCOMPLETE_URL);
     return reply;
@@ -528,7 +444,7 @@ Types::RecommendationsOnlineData PlatformService::recommendations(const FormFiel
   reply.s = code(Types::ERecommendationsResult::Ok);
   reply.m = key(Keys::RECOMMENDATIONS_OK);
   auto& list = reply.list_recom.emplace();
-  auto it = catalog_.recommendations.find(*so);
+  auto it = catalog_.recommendations.find(so);
   if (it == catalog_.recommendations.end()) return reply;
   for (const auto& r : it->second)
     if (r.id != game) {
@@ -543,7 +459,7 @@ Types::RecommendationsOnlineData PlatformService::recommendations(const FormFiel
 
 Types::TrophiesData PlatformService::trophies(const FormFields& form) {
   Types::TrophiesData reply;
-  auto game = parseId(form.get("game_id")), player = parseId(form.get("player_id"));
+  auto game = parseId(form.at("game_id")), player = parseId(form.at("player_id"));
   if (!game || !player || *game > INT32_MAX) {
     reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
     return reply;
@@ -557,16 +473,16 @@ Types::TrophiesData PlatformService::trophies(const FormFields& form) {
 
 Types::GameVersionUpdateData PlatformService::validateVersion(const FormFields& form) {
   Types::GameVersionUpdateData reply;
-  auto so = form.get("so"), version = form.get("version");
-  auto game = parseId(form.get("game_id"));
-  if (!so || !version || !game || *game > INT32_MAX) {
+  const std::string &so = form.at("so"), &version = form.at("version");
+  auto game = parseId(form.at("game_id"));
+  if (!game || *game > INT32_MAX) {
     reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
     return reply;
   }
   std::vector<LatestVersionRow> rows;
   storage_.transact([&](StorageTransaction& tx) { rows = tx.latestVersions(static_cast<int>(*game)); });
-  auto mine = std::find_if(rows.begin(), rows.end(), [&](const LatestVersionRow& r) { return r.os == *so; });
-  if (mine == rows.end() || compareVersions(*version, mine->version) >= 0) {
+  auto mine = std::find_if(rows.begin(), rows.end(), [&](const LatestVersionRow& r) { return r.os == so; });
+  if (mine == rows.end() || compareVersions(version, mine->version) >= 0) {
     reply.m = key(Keys::NO_NEW_VERSION);
     return reply;
   }
@@ -590,7 +506,7 @@ Types::GameVersionUpdateData PlatformService::validateVersion(const FormFields& 
 
 Types::GameData PlatformService::loadGame(const FormFields& form) {
   Types::GameData reply;
-  auto player = parseId(form.get("player_id")), game = parseId(form.get("game_id"));
+  auto player = parseId(form.at("player_id")), game = parseId(form.at("game_id"));
   if (!player || !game || *game > INT32_MAX) {
     reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
     return reply;
@@ -613,17 +529,14 @@ Types::GameData PlatformService::loadGame(const FormFields& form) {
 // stored (a report repeated after a lost reply) counts as processed and is not stored again.
 Types::ReportSessionsResultData PlatformService::reportSessions(const FormFields& form) {
   Types::ReportSessionsResultData reply;
-  auto text = form.get("game_sessions");
   engine::json::Value batch;
-  if (text) {
-    try {
-      batch = engine::json::Value::parse(*text);
-    } catch (const nlohmann::json::exception&) {
-      batch = nullptr;
-    }
+  try {
+    batch = engine::json::Value::parse(form.at("game_sessions"));
+  } catch (const nlohmann::json::exception&) {
+    batch = nullptr;
   }
   auto list = batch.is_object() ? batch.find("game_sessions") : batch.end();
-  if (!text || !batch.is_object() || list == batch.end() || !list->is_array()) {
+  if (!batch.is_object() || list == batch.end() || !list->is_array()) {
     reply.s = code(EReportSessionsResult::MissingParameters);
     reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
     return reply;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/VumAppTypes.h"
 #include "server/AnswerSealer.h"
@@ -22,7 +23,7 @@ struct ServiceSettings {
 
 // The behaviour of every endpoint below "/wsmobile/v1", without HTTP: a path, the method and
 // the form fields in, an HTTP status and the reply text out. All result codes and message keys
-// of the replies are decided here.
+// of the replies are decided here and in the dispatch table.
 class PlatformService {
  public:
   using Types = Qerto::Framework::Managers::VumAppTypes;
@@ -39,25 +40,19 @@ class PlatformService {
   // `path` is below the API path, e.g. "/user/session"; isPost tells the method (else GET).
   // `site` is the address of the server's site as this client reaches it ("http://HOST:PORT"),
   // put in place of "{site}" in the catalog's picture addresses; empty leaves them as they are.
+  // The path and method pick the row of the client's endpoint table; a form that lacks one of
+  // that row's fields, or has one empty, gets the operation's refusal before any handler runs.
+  // 404 for a path outside the table, 405 for a path of the table with the other method.
   Reply handle(bool isPost, const std::string& path, const FormFields& form, const std::string& site = {});
-  // True for the paths of the endpoint table (the method aside).
-  bool knows(const std::string& path) const;
 
-  Types::UserLoginData login(const FormFields& form);
-  Types::UserLoginData deleteUser(const FormFields& form);
-  Types::UserRegistrationData registerUser(const FormFields& form);
-  Types::RecoverProcessBeginData recoverBegin(const FormFields& form);
-  Types::RecoverProcessEndData recoverEnd(const FormFields& form);
-  Types::PasswordResetData resetPassword(const FormFields& form);
-  Types::SecurityCuestionData questions() const;
-  Types::TermsData terms() const;
-  Types::PrivacyData privacy() const;
-  std::optional<Types::AppData> appInfo(const std::string& appId, const std::string& site = {}) const;
-  Types::RecommendationsOnlineData recommendations(const FormFields& form, const std::string& site = {}) const;
-  Types::TrophiesData trophies(const FormFields& form);
-  Types::GameVersionUpdateData validateVersion(const FormFields& form);
-  Types::GameData loadGame(const FormFields& form);
-  Types::ReportSessionsResultData reportSessions(const FormFields& form);
+  // A row of the endpoint table with what the service runs for it (ServiceRoutes.cpp), and what
+  // a handler gets.
+  struct Route;
+  struct Call {
+    const FormFields& form;  // every field of the row is there and not empty
+    std::string argument;    // of a path with an argument (the app id of the app information)
+    const std::string& site;
+  };
 
   // Admin: creates an account recovered by three answers: the ids of one option of each of the
   // catalog's three lists. Throws std::invalid_argument for an unknown id, a taken or empty
@@ -74,6 +69,25 @@ class PlatformService {
   const SecretHasher& hasher() const { return hasher_; }
 
  private:
+  static const std::vector<Route>& routes();
+
+  // The handlers, one per operation.
+  Types::UserLoginData login(const FormFields& form);
+  Types::UserLoginData deleteUser(const FormFields& form);
+  Types::UserRegistrationData registerUser(const FormFields& form);
+  Types::RecoverProcessBeginData recoverBegin(const FormFields& form);
+  Types::RecoverProcessEndData recoverEnd(const FormFields& form);
+  Types::PasswordResetData resetPassword(const FormFields& form);
+  Types::SecurityCuestionData questions() const;
+  Types::TermsData terms() const;
+  Types::PrivacyData privacy() const;
+  std::optional<Types::AppData> appInfo(const std::string& appId, const std::string& site) const;
+  Types::RecommendationsOnlineData recommendations(const FormFields& form, const std::string& site) const;
+  Types::TrophiesData trophies(const FormFields& form);
+  Types::GameVersionUpdateData validateVersion(const FormFields& form);
+  Types::GameData loadGame(const FormFields& form);
+  Types::ReportSessionsResultData reportSessions(const FormFields& form);
+
   enum class Check { Ok, Blocked, Wrong };
   Check checkCredentials(const std::string& username, const std::string& password, std::optional<AccountRow>& account);
   Types::PlayerData playerOf(const AccountRow& account) const;

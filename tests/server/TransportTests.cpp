@@ -3,6 +3,9 @@
 #endif
 #include <httplib.h>
 
+#include <map>
+
+#include "engine/json/Json.h"
 #include "tests/server/ServerFixture.h"
 
 namespace server_tests {
@@ -37,6 +40,62 @@ TEST_P(ServerTransport, UnknownPathsAndWrongMethodsAreRefused) {
   auto r = client_->Get("/user/session", headers);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 404);
+}
+
+// Every field of every row is required: without it, or empty, the operation answers with its
+// refusal before anything is looked up. The recovery method field picks the row, so without it
+// or empty no row matches and the refusal is that of a missing field.
+TEST_P(ServerTransport, EveryFieldOfEveryRowIsRequired) {
+  struct Refusals {
+    int missingCode;
+    const char* missingKey;
+    int emptyCode;
+    const char* emptyKey;
+  };
+  const std::map<std::string_view, Refusals> expected{
+      {"UserLogin", {202, "ERROR_INCOMPLETE_URL", 203, "ERROR_NOT_ENOUGH_DATA"}},
+      {"DeleteUser", {202, "ERROR_INCOMPLETE_URL", 203, "ERROR_NOT_ENOUGH_DATA"}},
+      {"UserRegistration", {303, "ERROR_NOT_ENOUGH_DATA", 303, "ERROR_NOT_ENOUGH_DATA"}},
+      {"PasswordResetStart", {805, "ERROR_MISSING_PARAMETERS", 802, "ERROR_MISSING_USER"}},
+      {"PasswordResetEndMethod1", {805, "ERROR_MISSING_PARAMETERS", 801, "ERROR_NOT_ENOUGH_DATA"}},
+      {"PasswordResetEndMethod2", {805, "ERROR_MISSING_PARAMETERS", 801, "ERROR_NOT_ENOUGH_DATA"}},
+      {"PasswordReset", {901, "ERROR_MISSING_PARAMETERS", 901, "ERROR_MISSING_PARAMETERS"}},
+      {"Recommendations", {701, "ERROR_INCOMPLETE_URL", 701, "ERROR_INCOMPLETE_URL"}},
+      {"Trophies", {0, "ERROR_MISSING_PARAMETERS", 0, "ERROR_MISSING_PARAMETERS"}},
+      {"ValidateVersion", {0, "ERROR_MISSING_PARAMETERS", 0, "ERROR_MISSING_PARAMETERS"}},
+      {"LoadGame", {0, "ERROR_MISSING_PARAMETERS", 0, "ERROR_MISSING_PARAMETERS"}},
+      {"ReportSessions", {1001, "ERROR_MISSING_PARAMETERS", 1001, "ERROR_MISSING_PARAMETERS"}},
+  };
+  std::string id = registerPlayer("fields");
+  for (const auto* endpoint : Endpoints::All()) {
+    if (endpoint->fields.empty()) continue;
+    ASSERT_TRUE(expected.count(endpoint->name)) << endpoint->name;
+    const Refusals& refusals = expected.at(endpoint->name);
+    const std::string path(endpoint->path);
+    EXPECT_EQ(get(path).status, 405) << path;
+    auto value = [&](std::string_view field) -> std::string {
+      if (field == "tq") return endpoint == &Endpoints::PASSWORD_RESET_END_METHOD1 ? "1" : "2";
+      if (field == "us") return "fields";
+      if (field == "player_id" || field == "pi") return id;
+      return "1";
+    };
+    for (std::size_t f = 0; f < endpoint->fields.size(); ++f) {
+      for (bool leftOut : {true, false}) {
+        Endpoints::FormFields form;
+        for (std::size_t i = 0; i < endpoint->fields.size(); ++i)
+          if (i != f || !leftOut)
+            form.emplace_back(std::string(endpoint->fields[i]), i == f ? "" : value(endpoint->fields[i]));
+        HttpReply r = post(path, form);
+        ASSERT_EQ(r.status, 200) << path;
+        auto record = engine::json::Value::parse(r.body);
+        const bool asMissing = leftOut || endpoint->fields[f] == "tq";
+        const std::string what = std::string(endpoint->name) + (leftOut ? " without " : " with an empty ") +
+                                 std::string(endpoint->fields[f]);
+        EXPECT_EQ(record.value("s", -1), asMissing ? refusals.missingCode : refusals.emptyCode) << what;
+        EXPECT_EQ(record.value("m", ""), asMissing ? refusals.missingKey : refusals.emptyKey) << what;
+      }
+    }
+  }
 }
 
 TEST_P(ServerTransport, BodiesOverTheBoundAreRefusedAndTheServerGoesOn) {
