@@ -168,17 +168,25 @@ PlatformService::Check PlatformService::checkCredentials(const std::string& user
     return Check::Wrong;
   }
   if (account->lockedUntil > now) return Check::Blocked;
-  bool ok = SecretHasher::verify(password, account->passwordHash);
-  Check result = Check::Ok;
+  return settleCheck(*account, hasher_.verify(password, account->passwordHash), now).check;
+}
+
+// Log-ins and recovery answers count against the same account: wrong ones in a row, of either
+// kind, lock it; a right one starts the count again. A lock that has expired is cleared first,
+// so the count after it starts from zero.
+PlatformService::Settled PlatformService::settleCheck(const AccountRow& account, bool ok, std::int64_t now,
+                                                      const std::function<void(StorageTransaction&)>& onSuccess) {
+  Settled result{Check::Ok, 0};
   storage_.transact([&](StorageTransaction& tx) {
-    bool lockExpired = account->lockedUntil != 0 && account->lockedUntil <= now;
+    bool lockExpired = account.lockedUntil != 0 && account.lockedUntil <= now;
     if (ok) {
-      if (account->failedLogins != 0 || account->lockedUntil != 0) tx.clearFailedLogins(account->id);
+      if (account.failedLogins != 0 || account.lockedUntil != 0) tx.clearFailedLogins(account.id);
+      if (onSuccess) onSuccess(tx);
       return;
     }
-    if (lockExpired) tx.clearFailedLogins(account->id);
-    int failures = tx.recordFailedLogin(account->id, settings_.maxFailedLogins, now + settings_.lockoutSeconds);
-    result = failures >= settings_.maxFailedLogins ? Check::Blocked : Check::Wrong;
+    if (lockExpired) tx.clearFailedLogins(account.id);
+    result.failures = tx.recordFailedLogin(account.id, settings_.maxFailedLogins, now + settings_.lockoutSeconds);
+    result.check = result.failures >= settings_.maxFailedLogins ? Check::Blocked : Check::Wrong;
   });
   return result;
 }
@@ -347,25 +355,41 @@ Types::RecoverProcessEndData PlatformService::recoverEnd(const FormFields& form)
   };
   std::optional<AccountRow> account;
   storage_.transact([&](StorageTransaction& tx) { account = tx.findAccountByName(form.at("us")); });
-  if (!account) return fail(ERecoverProcessResult::NonExistingUser, Keys::ERROR_NON_EXISTING_USER);
+  if (!account) {
+    ServerLog::write("recovery answer for a user name without an account");
+    return fail(ERecoverProcessResult::NonExistingUser, Keys::ERROR_NON_EXISTING_USER);
+  }
 
+  // Lines name the account and the outcome, never what was answered.
+  const std::string who = "account " + std::to_string(account->id);
+  std::int64_t now = clock_();
+  if (account->lockedUntil > now) {
+    // A locked account answers as a wrong answer: the recovery panels have no text for a lock.
+    ServerLog::write("recovery refused for " + who + ": locked for another " +
+                     std::to_string(account->lockedUntil - now) + " s");
+    return fail(ERecoverProcessResult::WrongAnswer, Keys::ERROR_WRONG_ANSWER);
+  }
   // The dispatch has picked the form of the method that "tq" names, with all its fields.
   const int method = form.at("tq") == "1" ? 1 : 2;
   bool right = false;
   if (method == 1 && account->recoveryType == 1) {
     auto question = parseId(form.at("qs"));
-    right = question && *question == account->questionIndex && SecretHasher::verify(form.at("aw"), account->answerHash);
+    right = question && *question == account->questionIndex && hasher_.verify(form.at("aw"), account->answerHash);
   } else if (method == 2 && account->recoveryType == 2) {
     right = true;
     const char* fields[3] = {"a1", "a2", "a3"};
-    for (std::size_t i = 0; i < 3; ++i)
-      right = SecretHasher::verify(form.at(fields[i]), account->answerHashes[i]) && right;
+    for (std::size_t i = 0; i < 3; ++i) right = hasher_.verify(form.at(fields[i]), account->answerHashes[i]) && right;
   } else {
     hasher_.spendVerificationTime(form.at(method == 1 ? "aw" : "a3"));
   }
-  if (!right) return fail(ERecoverProcessResult::WrongAnswer, Keys::ERROR_WRONG_ANSWER);
-  std::int64_t now = clock_();
-  storage_.transact([&](StorageTransaction& tx) { tx.grantReset(account->id, now); });
+  auto settled = settleCheck(*account, right, now, [&](StorageTransaction& tx) { tx.grantReset(account->id, now); });
+  if (!right) {
+    ServerLog::write(
+        "recovery answer wrong for " + who + " (" + std::to_string(settled.failures) + " failed checks in a row" +
+        (settled.check == Check::Blocked ? "; locked for " + std::to_string(settings_.lockoutSeconds) + " s)" : ")"));
+    return fail(ERecoverProcessResult::WrongAnswer, Keys::ERROR_WRONG_ANSWER);
+  }
+  ServerLog::write("recovery passed for " + who);
   reply.s = code(ERecoverProcessResult::Ok);
   reply.m = key(Keys::RECOVER_ANSWER_OK);
   reply.player_data = playerOf(*account);

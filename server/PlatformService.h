@@ -89,7 +89,15 @@ class PlatformService {
   Types::ReportSessionsResultData reportSessions(const FormFields& form);
 
   enum class Check { Ok, Blocked, Wrong };
+  struct Settled {
+    Check check;
+    int failures;  // failed checks in a row, after a wrong one
+  };
   Check checkCredentials(const std::string& username, const std::string& password, std::optional<AccountRow>& account);
+  // Counts one check of the account's password or recovery answers; onSuccess runs in the same
+  // transaction when it was right.
+  Settled settleCheck(const AccountRow& account, bool ok, std::int64_t now,
+                      const std::function<void(StorageTransaction&)>& onSuccess = {});
   Types::PlayerData playerOf(const AccountRow& account) const;
 
   Storage& storage_;

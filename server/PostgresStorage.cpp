@@ -133,10 +133,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   void updatePassword(std::int64_t id, const std::string& passwordHash) override {
-    Query(c_, "UPDATE accounts SET password_hash = $1, failed_logins = 0, locked_until = 0 WHERE id = $2")
-        .bind(passwordHash)
-        .bind(id)
-        .run();
+    Query(c_, "UPDATE accounts SET password_hash = $1 WHERE id = $2").bind(passwordHash).bind(id).run();
   }
 
   bool deleteAccount(std::int64_t id) override {

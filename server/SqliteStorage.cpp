@@ -145,7 +145,7 @@ class SqliteTransaction : public StorageTransaction {
   }
 
   void updatePassword(std::int64_t id, const std::string& passwordHash) override {
-    Statement st(s_, "UPDATE accounts SET password_hash = ?, failed_logins = 0, locked_until = 0 WHERE id = ?");
+    Statement st(s_, "UPDATE accounts SET password_hash = ? WHERE id = ?");
     st.bind(passwordHash).bind(id).run();
   }
 

@@ -61,6 +61,8 @@ class StorageTransaction {
   // from being lost.
   virtual int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t lockUntil) = 0;
   virtual void clearFailedLogins(std::int64_t id) = 0;
+  // Leaves the failure count and any lock as they are: a new password proves nothing about who
+  // made the failed checks.
   virtual void updatePassword(std::int64_t id, const std::string& passwordHash) = 0;
   // Removes the account with its sessions and pending reset; false when there was none.
   virtual bool deleteAccount(std::int64_t id) = 0;

@@ -209,6 +209,59 @@ TEST_P(ServerAccounts, ResetIsAcceptedOnlyOnceWithinTenMinutesOfAPassedRecovery)
     EXPECT_EQ(reply<Types::PasswordResetData>({Endpoints::Method::POST, "/user/reset", c.form}).s, c.code);
 }
 
+// Guessing recovery answers is limited like guessing passwords: the wrong ones in a row lock the
+// account, and while it is locked the right answer is refused too, by either method, and so is
+// the right password.
+TEST_P(ServerAccounts, WrongRecoveryAnswersLockTheAccount) {
+  registerPlayer("uma", "pw", "Toby");
+  std::istringstream password("pw3\n");
+  std::ostringstream out, err;
+  std::vector<std::string> args{
+      "add-recovery2-account", "--data", folder_.path().string(), "--user", "trio", "--answers", "102,203,304"};
+  if (config_.storage == "postgresql")
+    args.insert(args.end(), {"--storage", "postgresql", "--postgres", config_.postgresConnection});
+  ASSERT_EQ(vum::server::runCommandLine(args, password, out, err), 0) << err.str();
+
+  struct Case {
+    const char* user;
+    const char* password;
+    Endpoints::Request wrong;
+    Endpoints::Request right;
+  } cases[] = {
+      {"uma", "pw", Endpoints::PasswordResetEndMethod1("uma", "3", "Rocky"),
+       Endpoints::PasswordResetEndMethod1("uma", "3", "Toby")},
+      {"trio", "pw3", Endpoints::PasswordResetEndMethod2("trio", "101", "203", "304"),
+       Endpoints::PasswordResetEndMethod2("trio", "102", "203", "304")},
+  };
+  for (auto& c : cases) {
+    for (int i = 0; i < 3 * config_.maxFailedLogins; ++i)
+      EXPECT_EQ(reply<Types::RecoverProcessEndData>(c.wrong).s, 807) << c.user << " attempt " << i;
+    auto refused = reply<Types::RecoverProcessEndData>(c.right);
+    EXPECT_EQ(refused.s, 807) << c.user;
+    EXPECT_FALSE(refused.player_data.has_value());
+    EXPECT_EQ(reply<Types::UserLoginData>(Endpoints::UserLogin(c.user, c.password)).s, 201) << c.user;
+  }
+  now_ += config_.lockoutSeconds;
+  for (auto& c : cases) EXPECT_EQ(reply<Types::RecoverProcessEndData>(c.right).s, 800) << c.user;
+  // Wrong passwords and wrong answers add up.
+  for (int i = 1; i < config_.maxFailedLogins; ++i)
+    EXPECT_EQ(reply<Types::UserLoginData>(Endpoints::UserLogin("uma", "bad")).s, 203);
+  EXPECT_EQ(reply<Types::RecoverProcessEndData>(cases[0].wrong).s, 807);
+  EXPECT_EQ(reply<Types::RecoverProcessEndData>(cases[0].right).s, 807);
+}
+
+// A reset is granted by a passed recovery, not by knowing who failed before: the lock that wrong
+// passwords set stays until it expires, new password or not.
+TEST_P(ServerAccounts, APasswordResetLeavesALockInPlace) {
+  std::string id = registerPlayer("ivo", "old", "Toby");
+  ASSERT_EQ(reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod1("ivo", "3", "Toby")).s, 800);
+  for (int i = 0; i < config_.maxFailedLogins; ++i) reply<Types::UserLoginData>(Endpoints::UserLogin("ivo", "bad"));
+  EXPECT_EQ(reply<Types::PasswordResetData>(Endpoints::PasswordReset(id, "new", "new")).s, 900);
+  EXPECT_EQ(reply<Types::UserLoginData>(Endpoints::UserLogin("ivo", "new")).s, 201);
+  now_ += config_.lockoutSeconds;
+  EXPECT_EQ(reply<Types::UserLoginData>(Endpoints::UserLogin("ivo", "new")).s, 200);
+}
+
 TEST_P(ServerAccounts, RecoveryResultCodes) {
   registerPlayer("ari", "pw", "Toby");
   struct Case {

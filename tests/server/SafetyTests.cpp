@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 
 #include "engine/json/Json.h"
@@ -121,10 +122,12 @@ TEST_P(ServerSafety, NoPasswordAnswerOrTokenReachesTheLog) {
     std::lock_guard lock(m);
     lines.emplace_back(line);
   });
-  const std::string password = "Pw-Zebra-9731", answer = "Answer-Okapi-55", fresh = "Pw-Lynx-2468";
+  const std::string password = "Pw-Zebra-9731", answer = "Answer-Okapi-55", fresh = "Pw-Lynx-2468",
+                    guess = "Guess-Tapir-81";
   std::string id = registerPlayer("logged", password, answer);
   reply<Types::UserLoginData>(Endpoints::UserLogin("logged", password));
   reply<Types::UserLoginData>(Endpoints::UserLogin("logged", fresh));
+  reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod1("logged", "3", guess));
   reply<Types::RecoverProcessEndData>(Endpoints::PasswordResetEndMethod1("logged", "3", answer));
   reply<Types::PasswordResetData>(Endpoints::PasswordReset(id, fresh, fresh));
   postBody("/user/session?ps=" + password, "us=logged&ps=" + password);
@@ -135,8 +138,13 @@ TEST_P(ServerSafety, NoPasswordAnswerOrTokenReachesTheLog) {
   std::lock_guard lock(m);
   EXPECT_GE(lines.size(), 7u);
   for (const auto& line : lines)
-    for (const std::string& secret : {password, answer, fresh, std::string(TOKEN)})
+    for (const std::string& secret : {password, answer, fresh, guess, std::string(TOKEN)})
       EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  // Recovery attempts are logged, by account and outcome.
+  for (const std::string& attempt : {"recovery answer wrong for account " + id, "recovery passed for account " + id})
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(attempt) != std::string::npos;
+    })) << attempt;
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, ServerSafety, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
