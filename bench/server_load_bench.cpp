@@ -8,12 +8,11 @@
 // both share whatever the process may use (taskset).
 //
 // Settings (environment): VUM_LOAD_SECONDS (20), VUM_LOAD_CLIENTS (100), VUM_LOAD_LOGIN_EVERY
-// (a log-in after this many reports, 20; 0 for none), VUM_LOAD_HASH_ITERATIONS (PBKDF2 cost of
-// the passwords, 100000 as the server's default), VUM_LOAD_RATE (requests per second offered by
-// all clients together, spread evenly; 0, the default, sends each next request as soon as the
-// reply is in), VUM_LOAD_THREADS (the server's request threads; its default when unset),
-// VUM_LOAD_STORAGE ("sqlite", or "postgresql" with VUM_LOAD_POSTGRES holding a libpq connection
-// text), VUM_LOAD_SQLITE_SYNC ("full" or "normal").
+// (a log-in after this many reports, 20; 0 for none), VUM_LOAD_HASH_MEMORY_KIB and
+// VUM_LOAD_HASH_PASSES (Argon2id cost of the passwords, the server's default when unset), VUM_LOAD_RATE (requests per
+// second offered by all clients together, spread evenly; 0, the default, sends each next request as soon as the reply
+// is in), VUM_LOAD_THREADS (the server's request threads; its default when unset), VUM_LOAD_STORAGE ("sqlite", or
+// "postgresql" with VUM_LOAD_POSTGRES holding a libpq connection text), VUM_LOAD_SQLITE_SYNC ("full" or "normal").
 //
 // With a rate, a request's latency counts from the moment it was due, so a server that falls
 // behind shows it in the latency instead of slowing the clients down.
@@ -37,6 +36,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/json/Json.h"
 #include "platform/VumAppTypes.h"
 #include "platform/VumEndpoints.h"
 #include "server/AnswerSealer.h"
@@ -157,7 +157,10 @@ void BM_ServerLoad(benchmark::State& state) {
   config.probePort = 0;
   config.appToken = TOKEN;
   if (int threads = setting("VUM_LOAD_THREADS", 0); threads > 0) config.threads = threads;
-  config.hashIterations = setting("VUM_LOAD_HASH_ITERATIONS", 100000);
+  config.hashCost.memoryKiB =
+      static_cast<std::uint32_t>(setting("VUM_LOAD_HASH_MEMORY_KIB", static_cast<int>(config.hashCost.memoryKiB)));
+  config.hashCost.passes =
+      static_cast<std::uint32_t>(setting("VUM_LOAD_HASH_PASSES", static_cast<int>(config.hashCost.passes)));
   if (const char* s = std::getenv("VUM_LOAD_STORAGE")) config.storage = s;
   if (const char* p = std::getenv("VUM_LOAD_POSTGRES")) config.postgresConnection = p;
   if (const char* sync = std::getenv("VUM_LOAD_SQLITE_SYNC")) config.sqliteSync = sync;
@@ -166,11 +169,12 @@ void BM_ServerLoad(benchmark::State& state) {
   auto storage = vum::server::openStorage(config);
   vum::server::PlatformService service(*storage, vum::server::PlatformCatalog::load(config.catalogFolder()),
                                        vum::server::AnswerSealer::fromKeyFile(config.answerKeyPath()),
-                                       {config.hashIterations, 1000000, 60, 600});
+                                       {config.hashCost, 1000000, 60, 600});
   vum::server::PlatformHttpServer server(service, config);
   server.start();
   std::cerr << "server: " << config.storage << ", sqlite sync " << config.sqliteSync << ", " << config.threads
-            << " request threads, PBKDF2 " << config.hashIterations << " iterations, CPUs "
+            << " request threads, Argon2id " << config.hashCost.memoryKiB << " KiB, " << config.hashCost.passes
+            << " passes, CPUs "
             << (std::getenv("VUM_LOAD_SERVER_CPUS") ? std::getenv("VUM_LOAD_SERVER_CPUS") : "(process)")
             << "; clients: " << clients << ", CPUs "
             << (std::getenv("VUM_LOAD_CLIENT_CPUS") ? std::getenv("VUM_LOAD_CLIENT_CPUS") : "(process)")
@@ -189,8 +193,10 @@ void BM_ServerLoad(benchmark::State& state) {
                                {"gn", "1"},
                                {"ed", "7"},
                                {"pp", "True"}};
-    auto reply = service.registerUser(vum::server::FormFields::parse(body({Endpoints::Method::POST, "", form})));
-    ids[static_cast<std::size_t>(c)] = reply.player_data ? reply.player_data->id.value_or("") : "";
+    auto answer = service.handle(true, std::string(Endpoints::USER_REGISTRATION.path),
+                                 vum::server::FormFields::parse(body({Endpoints::Method::POST, "", form})));
+    auto reply = engine::json::read<Types::UserRegistrationData>(answer.body);
+    ids[static_cast<std::size_t>(c)] = reply && reply->player_data ? reply->player_data->id.value_or("") : "";
   }
 
   if (!runThisThreadOn(clientCpus)) {

@@ -2,7 +2,10 @@
 
 #include <pthread.h>
 
+#include <CLI/CLI.hpp>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -22,67 +25,67 @@ namespace vum::server {
 
 namespace {
 
-using Options = std::map<std::string, std::string>;
+// Settings given on the command line, put over those of the data folder's "server.json".
+struct Overrides {
+  std::vector<std::function<void(ServerConfig&)>> edits;
 
-Options parseOptions(const std::vector<std::string>& args, std::size_t from) {
-  Options options;
-  for (std::size_t i = from; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (!a.starts_with("--") || i + 1 >= args.size()) throw std::invalid_argument("unexpected argument: " + a);
-    options[a.substr(2)] = args[++i];
+  template <class Field>
+  CLI::Option* add(CLI::App& command, const std::string& name, Field ServerConfig::*field,
+                   const std::string& description) {
+    return add<Field>(command, name, description, [field](ServerConfig& c) -> Field& { return c.*field; });
   }
-  return options;
+  template <class Part, class Field>
+  CLI::Option* add(CLI::App& command, const std::string& name, Part ServerConfig::*part, Field Part::*field,
+                   const std::string& description) {
+    return add<Field>(command, name, description, [part, field](ServerConfig& c) -> Field& { return c.*part.*field; });
+  }
+
+ private:
+  template <class Field, class Place>
+  CLI::Option* add(CLI::App& command, const std::string& name, const std::string& description, Place place) {
+    auto keep = [this, place](const Field& value) {
+      edits.emplace_back([place, value](ServerConfig& c) { place(c) = value; });
+    };
+    return command.add_option_function<Field>(name, keep, description)
+        ->group("Settings (over those of the data folder's server.json)");
+  }
+};
+
+std::vector<std::string> namesOf(const auto& names) { return std::vector<std::string>(names.begin(), names.end()); }
+
+// Every command takes the folder and every setting, so a command always works on the settings
+// the server would run with.
+void addSettings(CLI::App& command, std::string& data, Overrides& o) {
+  using C = ServerConfig;
+  command.add_option("--data", data, "the server's data folder")->required();
+  const auto port = CLI::Range(0, C::MAX_PORT);
+  o.add(command, "--token", &C::appToken, "the app token clients send (init generates one when not given)");
+  o.add(command, "--https-port", &C::httpsPort, "port of the API over HTTPS (0: any free one)")->check(port);
+  o.add(command, "--probe-port", &C::probePort, "port of the plain-HTTP site and probe (0: any free one)")->check(port);
+  o.add(command, "--bind", &C::bindAddress, "address both ports listen on");
+  o.add(command, "--cert", &C::certFile, "certificate file (PEM)");
+  o.add(command, "--key", &C::keyFile, "its key file (PEM)");
+  o.add(command, "--threads", &C::threads, "most request threads")->check(CLI::Range(1, INT32_MAX));
+  o.add(command, "--storage", &C::storage, "the database")->check(CLI::IsMember(namesOf(C::STORAGES)));
+  o.add(command, "--postgres", &C::postgresConnection, "libpq connection text of the PostgreSQL database");
+  o.add(command, "--sqlite-sync", &C::sqliteSync,
+        "full: a reply waits until its commit is on disk; normal: until it is written")
+      ->check(CLI::IsMember(namesOf(C::SQLITE_SYNCS)));
+  o.add(command, "--hash-memory-kib", &C::hashCost, &HashCost::memoryKiB, "memory of each new password hash, KiB")
+      ->check(CLI::Range(HashCost::MIN_MEMORY_KIB, HashCost::MAX_MEMORY_KIB));
+  o.add(command, "--hash-passes", &C::hashCost, &HashCost::passes, "passes of each new password hash")
+      ->check(CLI::Range(1u, HashCost::MAX_PASSES));
 }
 
-std::string need(const Options& o, const char* name) {
-  auto it = o.find(name);
-  if (it == o.end() || it->second.empty()) throw std::invalid_argument(std::string("missing --") + name);
-  return it->second;
-}
-
-int number(const std::string& text, const char* name) {
-  try {
-    std::size_t used = 0;
-    int v = std::stoi(text, &used);
-    if (used != text.size()) throw std::invalid_argument(text);
-    return v;
-  } catch (const std::exception&) {
-    throw std::invalid_argument(std::string("--") + name + " needs a whole number");
-  }
-}
-
-ServerConfig configFor(const Options& o) {
-  ServerConfig config = ServerConfig::load(need(o, "data"));
-  for (const auto& [name, value] : o) {
-    if (name == "data") continue;
-    if (name == "token")
-      config.appToken = value;
-    else if (name == "https-port")
-      config.httpsPort = number(value, "https-port");
-    else if (name == "probe-port")
-      config.probePort = number(value, "probe-port");
-    else if (name == "bind")
-      config.bindAddress = value;
-    else if (name == "cert")
-      config.certFile = value;
-    else if (name == "key")
-      config.keyFile = value;
-    else if (name == "threads")
-      config.threads = number(value, "threads");
-    else if (name == "storage")
-      config.storage = value;
-    else if (name == "postgres")
-      config.postgresConnection = value;
-    else if (name == "sqlite-sync")
-      config.sqliteSync = value;
-    else if (name == "hash-iterations")
-      config.hashIterations = number(value, "hash-iterations");
-  }
+ServerConfig configFor(const std::string& data, const Overrides& o) {
+  ServerConfig config = ServerConfig::load(data);
+  for (const auto& edit : o.edits) edit(config);
+  config.validate();
   return config;
 }
 
 ServiceSettings settingsOf(const ServerConfig& c) {
-  return ServiceSettings{c.hashIterations, c.maxFailedLogins, c.lockoutSeconds, c.resetWindowSeconds};
+  return ServiceSettings{c.hashCost, c.maxFailedLogins, c.lockoutSeconds, c.resetWindowSeconds};
 }
 
 struct Running {
@@ -98,9 +101,8 @@ Running open(const ServerConfig& config) {
   return r;
 }
 
-int init(const Options& o, std::ostream& out) {
-  std::filesystem::create_directories(need(o, "data"));
-  ServerConfig config = configFor(o);
+int init(ServerConfig config, std::ostream& out) {
+  std::filesystem::create_directories(config.dataFolder);
   if (config.appToken.empty()) config.appToken = SecretHasher::randomHex(20);
   config.save();
   if (!std::filesystem::exists(config.catalogFolder()))
@@ -115,8 +117,7 @@ int init(const Options& o, std::ostream& out) {
   return 0;
 }
 
-int serve(const Options& o, std::ostream& err) {
-  ServerConfig config = configFor(o);
+int serve(const ServerConfig& config) {
   // Signals are taken by this thread alone, so the request threads never see them.
   sigset_t signals;
   sigemptyset(&signals);
@@ -135,65 +136,48 @@ int serve(const Options& o, std::ostream& err) {
   server.stop();
   std::error_code ignored;
   std::filesystem::remove(config.dataFolder / "listening.json", ignored);
-  (void)err;
   return 0;
 }
 
-int addRecovery2Account(const Options& o, std::istream& in, std::ostream& out) {
-  ServerConfig config = configFor(o);
-  std::string answers = need(o, "answers");
-  std::array<std::string, 3> ids;
-  std::size_t start = 0;
-  for (int i = 0; i < 3; ++i) {
-    auto comma = answers.find(',', start);
-    if ((i < 2) == (comma == std::string::npos)) throw std::invalid_argument("--answers needs three ids: ID1,ID2,ID3");
-    ids[static_cast<std::size_t>(i)] =
-        answers.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    start = comma + 1;
-  }
+int addRecovery2Account(ServerConfig config, const std::string& user, const std::array<std::string, 3>& ids,
+                        std::istream& in, std::ostream& out) {
   config.postgresConnections = 1;
   std::string password;
   std::getline(in, password);
   if (!password.empty() && password.back() == '\r') password.pop_back();
   Running r = open(config);
-  auto id = r.service->addThreeAnswerAccount(need(o, "user"), password, ids);
+  auto id = r.service->addThreeAnswerAccount(user, password, ids);
   out << "account " << id << " created\n";
   return 0;
 }
 
-int setVersion(const Options& o, std::ostream& out) {
-  ServerConfig config = configFor(o);
+int setVersion(ServerConfig config, const LatestVersionRow& row, std::ostream& out) {
   config.postgresConnections = 1;
-  LatestVersionRow row{number(need(o, "game"), "game"), need(o, "so"), need(o, "version"), need(o, "link")};
-  if (row.os != "android" && row.os != "ios" && row.os != "windows")
-    throw std::invalid_argument("--so must be android, ios or windows");
   auto storage = openStorage(config);
   storage->transact([&](StorageTransaction& tx) { tx.setLatestVersion(row); });
   out << "latest version of game " << row.gameId << " on " << row.os << ": " << row.version << "\n";
   return 0;
 }
 
-int listSessions(const Options& o, std::ostream& out) {
-  ServerConfig config = configFor(o);
+// Either a player id or a user name.
+int listSessions(ServerConfig config, std::int64_t player, const std::string& user, std::ostream& out) {
   config.postgresConnections = 1;
   auto storage = openStorage(config);
   std::vector<SessionRow> rows;
   bool found = true;
   storage->transact([&](StorageTransaction& tx) {
-    std::int64_t id = 0;
-    if (o.count("user")) {
-      auto account = tx.findAccountByName(o.at("user"));
+    std::int64_t id = player;
+    if (!user.empty()) {
+      auto account = tx.findAccountByName(user);
       if (!account) {
         found = false;
         return;
       }
       id = account->id;
-    } else {
-      id = number(need(o, "player"), "player");
     }
     rows = tx.sessionsOf(id);
   });
-  if (!found) throw std::invalid_argument("no account named " + o.at("user"));
+  if (!found) throw std::invalid_argument("no account named " + user);
   for (const auto& row : rows) {
     PlatformService::Types::GameSessionData s;
     s.player_id = std::to_string(row.playerId);
@@ -208,39 +192,74 @@ int listSessions(const Options& o, std::ostream& out) {
   return 0;
 }
 
-const char* USAGE =
-    "usage: vumserver COMMAND --data DIR [options]\n"
-    "  serve [--https-port N] [--probe-port N] [--bind ADDR] [--cert FILE --key FILE] [--threads N]\n"
-    "        [--storage sqlite|postgresql] [--postgres CONNINFO] [--sqlite-sync full|normal]\n"
-    "  init [--token HEX] [--https-port N] [--probe-port N] [--storage ...] [--postgres CONNINFO]\n"
-    "  seed   (rewrites the default catalog and its pictures)\n"
-    "  add-recovery2-account --user NAME --answers ID1,ID2,ID3   (password on standard input)\n"
-    "  set-version --game N --so android|ios|windows --version V --link URL\n"
-    "  list-sessions --player ID | --user NAME\n";
-
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-  if (args.empty()) {
-    err << USAGE;
+  CLI::App app("The local platform server: the platform's API over HTTPS and its site over plain HTTP.", "vumserver");
+  // At most one command while parsing, so that an unknown word is named as such; none is
+  // refused after.
+  app.require_subcommand(0, 1);
+  std::string data;
+  Overrides o;
+  auto command = [&](const char* name, const char* description) {
+    CLI::App* c = app.add_subcommand(name, description);
+    addSettings(*c, data, o);
+    return c;
+  };
+  CLI::App* serveCommand = command("serve", "serve until SIGINT or SIGTERM; writes the ports to listening.json");
+  CLI::App* initCommand =
+      command("init", "create the data folder: settings, catalog, pictures, certificate, answer key, database");
+  CLI::App* seedCommand = command("seed", "rewrite the default catalog and its pictures");
+  CLI::App* addCommand = command("add-recovery2-account",
+                                 "create an account recovered by three answers; the password is the first line of "
+                                 "standard input");
+  std::string user;
+  std::vector<std::string> answers;
+  addCommand->add_option("--user", user, "its user name")->required();
+  addCommand
+      ->add_option("--answers", answers, "ID1,ID2,ID3: one option of each of the three lists of catalog/recovery.json")
+      ->required()
+      ->delimiter(',')
+      ->expected(3);
+  CLI::App* versionCommand = command("set-version", "the latest version a client is compared with, and its store link");
+  LatestVersionRow latest;
+  versionCommand->add_option("--game", latest.gameId, "the game id")->required()->check(CLI::Range(1, INT32_MAX));
+  versionCommand->add_option("--so", latest.os, "the system")
+      ->required()
+      ->check(CLI::IsMember({"android", "ios", "windows"}));
+  versionCommand->add_option("--version", latest.version, "the version")->required();
+  versionCommand->add_option("--link", latest.storeLink, "the store address")->required();
+  CLI::App* listCommand = command("list-sessions", "the sessions of a player, one JSON session per line");
+  std::int64_t player = 0;
+  std::string listed;
+  CLI::Option_group* whose = listCommand->add_option_group("Player", "one of");
+  whose->add_option("--player", player, "the player id (0: the default player)")
+      ->check(CLI::Range(std::int64_t{0}, INT64_MAX));
+  whose->add_option("--user", listed, "the player's user name");
+  whose->require_option(1);
+
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e, out, err) == 0 ? 0 : 2;
+  }
+  if (app.get_subcommands().empty()) {
+    err << "vumserver: a command is required\n" << app.help();
     return 2;
   }
   try {
-    Options o = parseOptions(args, 1);
-    const std::string& command = args[0];
-    if (command == "serve") return serve(o, err);
-    if (command == "init") return init(o, out);
-    if (command == "seed") {
-      ServerConfig config = configFor(o);
+    ServerConfig config = configFor(data, o);
+    if (*serveCommand) return serve(config);
+    if (*initCommand) return init(config, out);
+    if (*seedCommand) {
       PlatformCatalog::writeDefaults(config.catalogFolder(), config.picturesFolder());
       out << "catalog written\n";
       return 0;
     }
-    if (command == "add-recovery2-account") return addRecovery2Account(o, in, out);
-    if (command == "set-version") return setVersion(o, out);
-    if (command == "list-sessions") return listSessions(o, out);
-    err << USAGE;
-    return 2;
+    if (*addCommand) return addRecovery2Account(config, user, {answers[0], answers[1], answers[2]}, in, out);
+    if (*versionCommand) return setVersion(config, latest, out);
+    return listSessions(config, player, listed, out);
   } catch (const std::invalid_argument& e) {
     err << "vumserver: " << e.what() << "\n";
     return 2;

@@ -6,17 +6,11 @@
 
 namespace vum::server {
 
-// The server's command line: "serve" runs the server until SIGINT or SIGTERM; the other
-// commands administer a data folder:
-//   init --data DIR [--token HEX] [--https-port N] [--probe-port N] [--storage sqlite|postgresql]
-//        [--postgres CONNINFO]        create the folder, its settings, catalog, certificate and database
-//   seed --data DIR                    rewrite the default catalog files
-//   add-recovery2-account --data DIR --user NAME --answers ID1,ID2,ID3
-//                                      create an account recovered by three answers; the password
-//                                      is the first line of standard input
-//   set-version --data DIR --game N --so android|ios|windows --version V --link URL
-//   list-sessions --data DIR (--player ID | --user NAME)
-// Returns the process exit code.
+// The server's command line: "serve" runs the server until SIGINT or SIGTERM; "init", "seed",
+// "add-recovery2-account", "set-version" and "list-sessions" administer a data folder. Every
+// command takes --data DIR and the settings that override the folder's server.json; "--help"
+// (also after a command) describes them all. Returns the process exit code: 0, 2 for a command
+// line or setting that is refused, 1 for a failure while running.
 int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace vum::server

@@ -142,7 +142,7 @@ PlatformService::PlatformService(Storage& storage, PlatformCatalog catalog, Answ
       catalog_(std::move(catalog)),
       sealer_(std::move(sealer)),
       settings_(settings),
-      hasher_(settings.hashIterations),
+      hasher_(settings.hashCost),
       clock_(clock ? std::move(clock) : Clock([] {
         return static_cast<std::int64_t>(
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -191,11 +191,25 @@ PlatformService::Settled PlatformService::settleCheck(const AccountRow& account,
   return result;
 }
 
+// The password is known right only at a log-in: that is when a hash made before (PBKDF2, or a
+// lower cost) is made again at the current cost. It replaces the one that was verified only,
+// so a password reset meanwhile is never undone.
+void PlatformService::strengthenPasswordHash(const AccountRow& account, const std::string& password) {
+  if (!hasher_.isWeakerThanNew(account.passwordHash)) return;
+  std::string stronger = hasher_.hash(password);
+  bool replaced = false;
+  storage_.transact(
+      [&](StorageTransaction& tx) { replaced = tx.replacePasswordHash(account.id, account.passwordHash, stronger); });
+  if (replaced)
+    ServerLog::write("password hash of account " + std::to_string(account.id) + " made again with Argon2id");
+}
+
 Types::UserLoginData PlatformService::login(const FormFields& form) {
   Types::UserLoginData reply;
   std::optional<AccountRow> account;
   switch (checkCredentials(form.at("us"), form.at("ps"), account)) {
     case Check::Ok:
+      strengthenPasswordHash(*account, form.at("ps"));
       reply.s = code(EUserSessionResult::Ok);
       reply.m = key(Keys::LOGIN_OK);
       reply.player_data = playerOf(*account);

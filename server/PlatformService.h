@@ -15,7 +15,7 @@
 namespace vum::server {
 
 struct ServiceSettings {
-  int hashIterations = 100000;
+  HashCost hashCost;
   int maxFailedLogins = 5;
   int lockoutSeconds = 15 * 60;
   int resetWindowSeconds = 10 * 60;
@@ -98,6 +98,7 @@ class PlatformService {
   // transaction when it was right.
   Settled settleCheck(const AccountRow& account, bool ok, std::int64_t now,
                       const std::function<void(StorageTransaction&)>& onSuccess = {});
+  void strengthenPasswordHash(const AccountRow& account, const std::string& password);
   Types::PlayerData playerOf(const AccountRow& account) const;
 
   Storage& storage_;

@@ -136,6 +136,14 @@ class PostgresTransaction : public StorageTransaction {
     Query(c_, "UPDATE accounts SET password_hash = $1 WHERE id = $2").bind(passwordHash).bind(id).run();
   }
 
+  bool replacePasswordHash(std::int64_t id, const std::string& current, const std::string& replacement) override {
+    return changes(Query(c_, "UPDATE accounts SET password_hash = $1 WHERE id = $2 AND password_hash = $3")
+                       .bind(replacement)
+                       .bind(id)
+                       .bind(current)
+                       .run()) > 0;
+  }
+
   bool deleteAccount(std::int64_t id) override {
     Query(c_, "DELETE FROM sessions WHERE player_id = $1").bind(id).run();
     Query(c_, "DELETE FROM reset_grants WHERE player_id = $1").bind(id).run();

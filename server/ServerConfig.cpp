@@ -1,5 +1,8 @@
 #include "server/ServerConfig.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -33,7 +36,8 @@ ServerConfig ServerConfig::load(const std::filesystem::path& dataFolder) {
     take(j, "cert_file", cert);
     take(j, "key_file", key);
     take(j, "max_body_bytes", config.maxBodyBytes);
-    take(j, "hash_iterations", config.hashIterations);
+    take(j, "hash_memory_kib", config.hashCost.memoryKiB);
+    take(j, "hash_passes", config.hashCost.passes);
     take(j, "max_failed_logins", config.maxFailedLogins);
     take(j, "lockout_seconds", config.lockoutSeconds);
     take(j, "reset_window_seconds", config.resetWindowSeconds);
@@ -50,6 +54,31 @@ ServerConfig ServerConfig::load(const std::filesystem::path& dataFolder) {
   return config;
 }
 
+void ServerConfig::validate() const {
+  auto within = [](const char* name, long long value, long long low, long long high) {
+    if (value < low || value > high)
+      throw std::invalid_argument(std::string(name) + " " + std::to_string(value) + " is not in " +
+                                  std::to_string(low) + " to " + std::to_string(high));
+  };
+  auto positive = [&](const char* name, long long value) { within(name, value, 1, INT32_MAX); };
+  auto oneOf = [](const char* name, const std::string& value, const auto& names) {
+    if (std::find(names.begin(), names.end(), value) == names.end())
+      throw std::invalid_argument(std::string(name) + " \"" + value + "\" is none of the known names");
+  };
+  within("https_port", httpsPort, 0, MAX_PORT);
+  within("probe_port", probePort, 0, MAX_PORT);
+  positive("max_body_bytes", static_cast<long long>(std::min<std::size_t>(maxBodyBytes, INT64_MAX)));
+  within("hash_memory_kib", hashCost.memoryKiB, HashCost::MIN_MEMORY_KIB, HashCost::MAX_MEMORY_KIB);
+  within("hash_passes", hashCost.passes, 1, HashCost::MAX_PASSES);
+  positive("max_failed_logins", maxFailedLogins);
+  positive("lockout_seconds", lockoutSeconds);
+  positive("reset_window_seconds", resetWindowSeconds);
+  positive("threads", threads);
+  positive("postgres_connections", postgresConnections);
+  oneOf("storage", storage, STORAGES);
+  oneOf("sqlite_sync", sqliteSync, SQLITE_SYNCS);
+}
+
 void ServerConfig::save() const {
   nlohmann::ordered_json j;
   j["bind_address"] = bindAddress;
@@ -59,7 +88,8 @@ void ServerConfig::save() const {
   j["cert_file"] = certFile.string();
   j["key_file"] = keyFile.string();
   j["max_body_bytes"] = maxBodyBytes;
-  j["hash_iterations"] = hashIterations;
+  j["hash_memory_kib"] = hashCost.memoryKiB;
+  j["hash_passes"] = hashCost.passes;
   j["max_failed_logins"] = maxFailedLogins;
   j["lockout_seconds"] = lockoutSeconds;
   j["reset_window_seconds"] = resetWindowSeconds;

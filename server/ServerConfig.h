@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "server/SecretHasher.h"
 
 namespace vum::server {
 
@@ -21,7 +25,7 @@ struct ServerConfig {
   // (counted as two bytes per UTF-16 code unit, so 5 Mi units), each unit at most 9 bytes once
   // form-encoded (3 UTF-8 bytes as "%XX" each).
   std::size_t maxBodyBytes = 48 * 1024 * 1024;
-  int hashIterations = 100000;
+  HashCost hashCost;  // of new password and answer hashes (Argon2id)
   int maxFailedLogins = 5;
   int lockoutSeconds = 15 * 60;
   int resetWindowSeconds = 10 * 60;
@@ -35,6 +39,10 @@ struct ServerConfig {
   std::string sqliteSync = "full";  // "full" or "normal"
 
   static constexpr const char* FILE_NAME = "server.json";
+  // 0 lets the system pick a free port.
+  static constexpr int MAX_PORT = 65535;
+  static constexpr std::array<std::string_view, 2> STORAGES{"sqlite", "postgresql"};
+  static constexpr std::array<std::string_view, 2> SQLITE_SYNCS{"full", "normal"};
 
   std::filesystem::path certPath() const { return certFile.empty() ? dataFolder / "server.crt" : certFile; }
   std::filesystem::path keyPath() const { return keyFile.empty() ? dataFolder / "server.key" : keyFile; }
@@ -44,9 +52,14 @@ struct ServerConfig {
   // The pictures the site serves below "/images/".
   std::filesystem::path picturesFolder() const { return dataFolder / "images"; }
 
-  // Reads the settings file of the folder; missing keys keep the defaults above. Throws
+  // Reads the settings file of the folder; missing keys keep the defaults above (keys of older
+  // servers that mean nothing any more, such as "hash_iterations", are left alone). Throws
   // std::runtime_error for an unreadable file.
   static ServerConfig load(const std::filesystem::path& dataFolder);
+  // Throws std::invalid_argument naming the first setting out of its range: a port outside 0 to
+  // MAX_PORT, a count or time that is not positive, a hash cost outside HashCost's bounds, an
+  // unknown storage or sync name. Settings from the file and the command line alike.
+  void validate() const;
   // Writes the settings file (owner-only, since it holds the token).
   void save() const;
 };

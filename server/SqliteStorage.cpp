@@ -1,6 +1,7 @@
 #include "server/SqliteStorage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -149,6 +150,12 @@ class SqliteTransaction : public StorageTransaction {
     st.bind(passwordHash).bind(id).run();
   }
 
+  bool replacePasswordHash(std::int64_t id, const std::string& current, const std::string& replacement) override {
+    Statement st(s_, "UPDATE accounts SET password_hash = ? WHERE id = ? AND password_hash = ?");
+    st.bind(replacement).bind(id).bind(current).run();
+    return st.changes() > 0;
+  }
+
   bool deleteAccount(std::int64_t id) override {
     {
       Statement st(s_, "DELETE FROM sessions WHERE player_id = ?");
@@ -253,8 +260,31 @@ class SqliteTransaction : public StorageTransaction {
 
 }  // namespace
 
+namespace {
+
+// The database holds the password hashes: it and its log and shared-memory files are for the
+// server's own user only. SQLite gives the log and shared-memory files the mode of the database
+// file, so the database is made owner-only before SQLite first opens it; files an older server
+// made with wider modes are narrowed, with a line saying so.
+void keepOwnerOnly(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw StorageError("cannot open " + file.string() + ": " + std::strerror(errno));
+  ::close(fd);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string name = file.string() + suffix;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || (st.st_mode & 077) == 0) continue;
+    if (::chmod(name.c_str(), st.st_mode & 0700) != 0)
+      throw StorageError("cannot make " + name + " owner-only: " + std::strerror(errno));
+    ServerLog::write("made " + name + " readable by its owner only");
+  }
+}
+
+}  // namespace
+
 SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync)
     : logFile_(file.string() + "-wal"), fullSync_(fullSync) {
+  keepOwnerOnly(file);
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";

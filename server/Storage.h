@@ -64,6 +64,8 @@ class StorageTransaction {
   // Leaves the failure count and any lock as they are: a new password proves nothing about who
   // made the failed checks.
   virtual void updatePassword(std::int64_t id, const std::string& passwordHash) = 0;
+  // Replaces the password hash only while it is still `current`; false when it was not.
+  virtual bool replacePasswordHash(std::int64_t id, const std::string& current, const std::string& replacement) = 0;
   // Removes the account with its sessions and pending reset; false when there was none.
   virtual bool deleteAccount(std::int64_t id) = 0;
 

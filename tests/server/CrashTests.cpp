@@ -100,8 +100,17 @@ TEST_P(ServerCrash, KillDuringABurstOfReportsLosesNothingAcknowledged) {
   // Writing to the killed server must fail the request, not end the test program.
   ::signal(SIGPIPE, SIG_IGN);
   testing_support::TempFolder folder;
-  std::vector<std::string> init{"init",    "--data", folder.path().string(), "--https-port", "0", "--probe-port", "0",
-                                "--token", TOKEN,    "--hash-iterations",    "1000"};
+  std::vector<std::string> init{"init",
+                                "--data",
+                                folder.path().string(),
+                                "--https-port",
+                                "0",
+                                "--probe-port",
+                                "0",
+                                "--token",
+                                TOKEN,
+                                "--hash-memory-kib",
+                                "64"};
   if (GetParam() == Backend::Postgres) {
     auto& cluster = PostgresCluster::instance();
     if (!cluster.available()) GTEST_SKIP() << "PostgreSQL cannot be used here: " << cluster.reason();

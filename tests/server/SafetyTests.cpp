@@ -1,9 +1,12 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <mutex>
 
 #include "engine/json/Json.h"
 #include "server/SecretHasher.h"
 #include "server/ServerLog.h"
+#include "server/SqliteStorage.h"
 #include "server/TextFiles.h"
 #include "tests/server/ServerFixture.h"
 
@@ -95,11 +98,11 @@ TEST_P(ServerSafety, PasswordsAndAnswersAreStoredOnlyAsSaltedHashes) {
     two = tx.findAccountByName("two");
   });
   ASSERT_TRUE(one && two);
-  EXPECT_TRUE(one->passwordHash.starts_with("pbkdf2-sha256$"));
+  EXPECT_TRUE(one->passwordHash.starts_with("$argon2id$"));
   EXPECT_NE(one->passwordHash, two->passwordHash) << "each hash has its own salt";
   EXPECT_NE(one->answerHash, two->answerHash);
-  EXPECT_TRUE(vum::server::SecretHasher::verify("Correct-Horse-42", one->passwordHash));
-  EXPECT_FALSE(vum::server::SecretHasher::verify("correct-horse-42", one->passwordHash));
+  EXPECT_TRUE(service_->hasher().verify("Correct-Horse-42", one->passwordHash));
+  EXPECT_FALSE(service_->hasher().verify("correct-horse-42", one->passwordHash));
   for (const auto* field : {&one->passwordHash, &one->answerHash, &one->answerSealed}) {
     EXPECT_EQ(field->find("Correct-Horse-42"), std::string::npos);
     EXPECT_EQ(field->find("Bigotes"), std::string::npos);
@@ -113,6 +116,82 @@ TEST_P(ServerSafety, PasswordsAndAnswersAreStoredOnlyAsSaltedHashes) {
     EXPECT_EQ(bytes.find("Correct-Horse-42"), std::string::npos);
     EXPECT_EQ(bytes.find("Bigotes"), std::string::npos);
   }
+}
+
+// A hash stored before Argon2id (PBKDF2-HMAC-SHA256, as written then) still lets its account in,
+// and the first right log-in stores the password again as Argon2id; a wrong one changes nothing.
+TEST_P(ServerSafety, PasswordHashesMadeBeforeAreAcceptedAndReplacedAtTheNextLogIn) {
+  const std::string pbkdf2 =
+      "pbkdf2-sha256$1000$00112233445566778899aabbccddeeff$"
+      "77d3f3d8d23d05ed53fa48f5ac9136b5aac7a564862bb2a696b25ad2f1b30005";
+  vum::server::AccountRow old;
+  old.username = "veteran";
+  old.passwordHash = pbkdf2;
+  old.privacyAccepted = true;
+  storage_->transact([&](vum::server::StorageTransaction& tx) { tx.insertAccount(old); });
+  auto stored = [&] {
+    std::string hash;
+    storage_->transact(
+        [&](vum::server::StorageTransaction& tx) { hash = tx.findAccountByName("veteran")->passwordHash; });
+    return hash;
+  };
+  EXPECT_EQ(reply<Types::UserLoginData>(Endpoints::UserLogin("veteran", "legacy-pw-1")).s, 203);
+  EXPECT_EQ(stored(), pbkdf2);
+  EXPECT_EQ(reply<Types::UserLoginData>(Endpoints::UserLogin("veteran", "Legacy-Pw-1")).s, 200);
+  const std::string renewed = stored();
+  EXPECT_TRUE(renewed.starts_with("$argon2id$v=19$m=64,t=1,p=1$")) << renewed;
+  EXPECT_EQ(reply<Types::UserLoginData>(Endpoints::UserLogin("veteran", "Legacy-Pw-1")).s, 200);
+  EXPECT_EQ(stored(), renewed) << "a current hash is not made again";
+}
+
+TEST(ServerHashes, NewHashesUseArgon2idAtOwaspsRecommendedCost) {
+  vum::server::SecretHasher hasher(vum::server::ServerConfig{}.hashCost);
+  std::string hash = hasher.hash("Correct-Horse-42");
+  EXPECT_TRUE(hash.starts_with("$argon2id$v=19$m=19456,t=2,p=1$")) << hash;
+  EXPECT_TRUE(hasher.verify("Correct-Horse-42", hash));
+  EXPECT_FALSE(hasher.verify("Correct-Horse-43", hash));
+  EXPECT_FALSE(hasher.isWeakerThanNew(hash));
+  for (const char* weaker :
+       {"$argon2id$v=19$m=4096,t=3,p=1$c2FsdHNhbHQ$aGFzaA", "$argon2id$v=19$m=65536,t=1,p=1$c2FsdA$aA",
+        "pbkdf2-sha256$600000$00$00", "$argon2id$v=19$t=2,p=1$c2FsdA$aA"})
+    EXPECT_TRUE(hasher.isWeakerThanNew(weaker)) << weaker;
+  for (const char* unreadable : {"", "$argon2id$", "$argon2i$v=19$m=19456,t=2,p=1$c2FsdHNhbHQ$aGFzaA", "plain"})
+    EXPECT_FALSE(hasher.verify("", unreadable)) << unreadable;
+}
+
+// The database files hold the password hashes: owner-only from the start, and narrowed when an
+// older server left them readable by others.
+TEST(ServerDatabaseFiles, AreReadableByTheOwnerOnly) {
+  testing_support::TempFolder folder;
+  const auto db = folder / "platform.db";
+  const mode_t before = ::umask(022);
+  auto modes = [&] {
+    std::vector<std::pair<std::string, unsigned>> found;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      struct stat st {};
+      if (::stat((db.string() + suffix).c_str(), &st) == 0) found.emplace_back(suffix, st.st_mode & 0777);
+    }
+    return found;
+  };
+  int accounts = 0;
+  auto write = [&](vum::server::SqliteStorage& storage) {
+    storage.transact([&](vum::server::StorageTransaction& tx) {
+      vum::server::AccountRow a;
+      a.username = "owner" + std::to_string(++accounts);
+      a.passwordHash = "x";
+      tx.insertAccount(a);
+    });
+  };
+  const std::vector<std::pair<std::string, unsigned>> ownerOnly{{"", 0600}, {"-wal", 0600}, {"-shm", 0600}};
+  vum::server::SqliteStorage storage(db, true);
+  write(storage);
+  EXPECT_EQ(modes(), ownerOnly);
+  // A second process (an admin command while the server runs) opens the files as they are.
+  for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((db.string() + suffix).c_str(), 0644);
+  vum::server::SqliteStorage second(db, true);
+  write(second);
+  EXPECT_EQ(modes(), ownerOnly);
+  ::umask(before);
 }
 
 TEST_P(ServerSafety, NoPasswordAnswerOrTokenReachesTheLog) {

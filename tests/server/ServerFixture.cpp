@@ -186,7 +186,9 @@ void ServerTest::SetUp() {
   config_.httpsPort = 0;
   config_.probePort = 0;
   config_.appToken = TOKEN;
-  config_.hashIterations = 1000;
+  // The hash cost is the one setting tests lower: at the real cost the account tests would
+  // spend most of their time deriving keys.
+  config_.hashCost = {64, 1};
   config_.threads = 8;
   config_.maxBodyBytes = 1024 * 1024;
   vum::server::PlatformCatalog::writeDefaults(config_.catalogFolder(), config_.picturesFolder());
@@ -210,7 +212,7 @@ void ServerTest::restartServer() {
   service_ = std::make_unique<vum::server::PlatformService>(
       *storage_, vum::server::PlatformCatalog::load(config_.catalogFolder()),
       vum::server::AnswerSealer::fromKeyFile(config_.answerKeyPath()),
-      vum::server::ServiceSettings{config_.hashIterations, config_.maxFailedLogins, config_.lockoutSeconds,
+      vum::server::ServiceSettings{config_.hashCost, config_.maxFailedLogins, config_.lockoutSeconds,
                                    config_.resetWindowSeconds},
       [this] { return now_.load(); });
   server_ = std::make_unique<vum::server::PlatformHttpServer>(*service_, config_);
