@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <charconv>
@@ -147,8 +148,20 @@ class SecretHasher::Turns {
   unsigned free_;
 };
 
-SecretHasher::SecretHasher(HashCost cost)
-    : cost_(cost), turns_(std::make_unique<Turns>(std::thread::hardware_concurrency())) {}
+namespace {
+
+// The processors this process may run on (a CPU set or container may allow fewer than the
+// machine has).
+unsigned usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
+SecretHasher::SecretHasher(HashCost cost) : cost_(cost), turns_(std::make_unique<Turns>(usableProcessors())) {}
 SecretHasher::~SecretHasher() = default;
 SecretHasher::SecretHasher(SecretHasher&&) noexcept = default;
 SecretHasher& SecretHasher::operator=(SecretHasher&&) noexcept = default;

@@ -26,8 +26,8 @@ struct HashCost {
 // before read "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>" and are still verified.
 //
 // Each derivation takes its memory for as long as it runs, so only as many run at once as the
-// machine has processors; the others wait for a turn. Without that bound a burst of log-ins on
-// hundreds of request threads would take hundreds of times 19 MiB.
+// process has processors (when the hasher is made); the others wait for a turn. Without that bound a burst of log-ins
+// on hundreds of request threads would take hundreds of times 19 MiB.
 class SecretHasher {
  public:
   explicit SecretHasher(HashCost cost);
