@@ -24,6 +24,7 @@
 #include "scenes/sequencer/CompositionSave.h"
 #include "scenes/sequencer/ModalObject.h"
 #include "scenes/sequencer/ModalObjectManager.h"
+#include "scenes/sequencer/PlayButtonFace.h"
 #include "scenes/sequencer/PlayColision.h"
 #include "scenes/soundobjects/AnimatedSprite.h"
 #include "scenes/soundobjects/PickingManager.h"
@@ -100,9 +101,11 @@ namespace {
 // A bounce of the figure's scale: the state "Default" every sound stretches to its own length.
 engine::AnimationClipPtr bounceClip() {
   auto clip = std::make_shared<engine::AnimationClip>("Bounce", engine::WrapMode::Loop);
-  for (auto p : {engine::AnimatedProperty::ScaleX, engine::AnimatedProperty::ScaleY})
-    clip->setCurve("", p,
-                   engine::AnimationCurve::fromPoints({{0, 1}, {0.25f, 1.12f}, {0.5f, 1}, {0.75f, 0.94f}, {1, 1}}));
+  // Squash and stretch: wide and low, then tall and thin, then settling, the area kept about even.
+  clip->setCurve("", engine::AnimatedProperty::ScaleX,
+                 engine::AnimationCurve::fromPoints({{0, 1}, {0.15f, 1.2f}, {0.4f, 0.88f}, {0.7f, 1.05f}, {1, 1}}));
+  clip->setCurve("", engine::AnimatedProperty::ScaleY,
+                 engine::AnimationCurve::fromPoints({{0, 1}, {0.15f, 0.82f}, {0.4f, 1.16f}, {0.7f, 0.96f}, {1, 1}}));
   clip->setLength(1);
   return clip;
 }
@@ -124,8 +127,9 @@ SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f
   sprite.setSize(assets::kFigureSize, assets::kFigureSize);
   auto& anim = o.addComponent<AnimatedSprite>();
   for (int i = 0; i < assets::kFigureFrames; ++i) anim.SpriteNames.push_back(assets::figureSprite(f.name, i));
-  anim.Frames = {0, 1, 2, 3, 2, 1};
-  anim.FPS = 8;
+  // Frames: idle, blink, singing, the figure's own pose; while it sounds it sings and poses.
+  anim.Frames = {2, 3};
+  anim.FPS = 5;
   anim.Loop = true;
   o.addComponent<engine::AnimationPlayer>().addClip(bounce, "Default");
 
@@ -290,7 +294,8 @@ void buildSequencer(engine::World& w) {
   widgetButton(w, "FormLow", &buttons, controls, "FormLow", {-220, y, 0}, [mm] { mm->SetLow(); });
   widgetButton(w, "FormShort", &buttons, controls, "FormShort", {-120, y, 0}, [mm] { mm->SetShort(); });
   widgetButton(w, "FormLong", &buttons, controls, "FormLong", {-20, y, 0}, [mm] { mm->SetLong(); });
-  widgetButton(w, "Play", &buttons, controls, "Play", {200, y + 10, 0}, [mm] { mm->Play(); });
+  auto& play = widgetButton(w, "Play", &buttons, controls, "Play", {200, y + 10, 0}, [mm] { mm->Play(); });
+  play.object().addComponent<PlayButtonFace>().manager = Ref<ModalObjectManager>(&manager);
   widgetButton(w, "Reset", &buttons, controls, "Reset", {340, y + 10, 0}, [mm] { mm->Reset(); });
   widgetButton(w, "ScrollUp", &buttons, controls, "ScrollUp", {560, 324, 0}, [mm] { mm->ScrollUp(); });
   widgetButton(w, "ScrollDown", &buttons, controls, "ScrollDown", {560, -324, 0}, [mm] { mm->ScrollDown(); });
