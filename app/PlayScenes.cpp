@@ -274,7 +274,9 @@ void buildSequencer(engine::World& w) {
   manager.instructionsVolume = Ref<engine::TextureWidget>(&picture(w, "InstructionsVolume", timeline, {-380, 20, 0}));
   manager.targetIinstructions = Ref<engine::TextureWidget>(&picture(w, "TargetInstructions", timeline, {0, 0, 0}));
   auto& cross = layout::sprite(w, "Cross", &timeline, controls, "Cross", {0, 0, 0}, 16);
-  cross.color = {0.35f, 0.35f, 0.35f, 1};
+  // The manager still places it at every drop; a child reads no meaning into a cross there, so it
+  // is not shown.
+  cross.object().setActive(false);
   manager.crossSprite = Ref<engine::SpriteWidget>(&cross);
   auto& playhead = layout::sprite(w, "Playhead", &timeline, controls, "Playhead", {-480, 0, -10}, 25);
   playhead.object().addComponent<engine::BoxCollider>().size = {8, 560, 1000};

@@ -139,14 +139,15 @@ TEST_F(AppScreenshot, SoundObjectSceneWithItsFiguresOnThePlane) {
   drive("wait 6\nclick Menu/SoundObjectsButton\nwait 0.5\n");
   shoot("sound-objects");
   EXPECT_TRUE(near(at(440, 360), {140, 217, 255})) << "the background plane between the figures";
-  // Inside each figure's body, left of its face.
+  // A point on each figure's body, clear of its face and outline, from its centre.
   const int xs[] = {240, 640, 1040};
+  const int body[6][2] = {{-40, -11}, {22, -24}, {-42, -22}, {-2, 20}, {0, 8}, {6, 2}};
   for (size_t i = 0; i < 6; ++i) {
     const auto& f = app::assets::kFigures[i];
     SCOPED_TRACE(std::string(f.name));
-    EXPECT_TRUE(near(at(xs[i % 3] - 40, i < 3 ? 510 : 220), {f.color.r, f.color.g, f.color.b}));
+    EXPECT_TRUE(near(at(xs[i % 3] + body[i][0], (i < 3 ? 510 : 220) + body[i][1]), {f.color.r, f.color.g, f.color.b}));
   }
-  EXPECT_TRUE(near(at(845, 70), {102, 187, 106})) << "the playback mode button, left of its white sign";
+  EXPECT_TRUE(near(at(838, 70), {102, 187, 106})) << "the playback mode button, left of its speaker";
 }
 
 TEST_F(AppScreenshot, SequencerWithShapesOnTheTimeline) {
