@@ -162,6 +162,24 @@ TEST_F(AppScreenshot, SequencerWithShapesOnTheTimeline) {
   EXPECT_TRUE(near(at(20, 20), {204, 237, 199})) << "the scene's background outside the timeline";
 }
 
+TEST_F(AppScreenshot, MenuButtonsShowWhereTheyLead) {
+  drive("wait 6\nexpect-log Scene 1 laid out\n");
+  shoot("menu");
+  EXPECT_TRUE(near(at(360, 360), {255, 167, 38})) << "the orange plate of the figures' button";
+  EXPECT_TRUE(near(at(640 - 280 - 80, 360 - 60), {236, 64, 122})) << "the drum on it";
+  EXPECT_TRUE(near(at(640 + 280 - 110, 360 + 20), {255, 255, 242})) << "the timeline on the sequencer's button";
+}
+
+TEST_F(AppScreenshot, SequencerPlayingShowsStop) {
+  drive(
+      "wait 6\nclick Menu/SequencerButton\nwait 0.5\n"
+      "drag Scroll/Sidebar/Circle 300 200\ndrag Scroll/Sidebar/Heart 520 520\nclick Buttons/FormHigh\n"
+      "drag Scroll/Sidebar/Moon 700 380\nclick Buttons/Play\nwait 3.4\n");
+  shoot("sequencer-playing");
+  EXPECT_TRUE(near(at(840 - 44, 60), {239, 83, 80})) << "the play button's red Stop plate";
+  EXPECT_TRUE(near(at(300, 200), {244, 67, 54})) << "the circle on the timeline";
+}
+
 TEST_F(AppScreenshot, RegistrationPanelOverTheMenu) {
   drive("wait 6\nexpect-log Scene 1 laid out\n");
   Qerto::Framework::UI::VumAppUI::Instance()->registerPanel->Show(0);
