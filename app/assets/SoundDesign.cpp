@@ -155,9 +155,10 @@ std::vector<ClipJob> soundJobs(const std::filesystem::path& soundFont) {
       jobs.push_back(
           {name, [=] { return instrument(synth, name, shapeNotes(s, form), form.seconds, kNoteRms, 0.08); }});
     }
-  for (const auto& [name, sound] : uiNotes()) {
-    const auto& [notes, seconds] = sound;
-    jobs.push_back({name, [=, n = notes, s = seconds] { return instrument(synth, name, n, s, kUiRms, 0.04); }});
+  for (const auto& ui : uiNotes()) {
+    jobs.push_back({ui.first, [=, name = ui.first, n = ui.second.first, s = ui.second.second] {
+                      return instrument(synth, name, n, s, kUiRms, 0.04);
+                    }});
   }
   return jobs;
 }

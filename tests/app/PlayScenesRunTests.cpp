@@ -236,3 +236,26 @@ TEST(PlayScenes, MoreAppsOfflineShowsTheMakersInstalledApps) {
 }
 
 }  // namespace
+
+// Every control of the play scenes answers a press with a click; the play button's picture says
+// what the next press does.
+TEST(PlayControls, ClickAndPlayTurnsToStop) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SequencerButton\n"          // 3
+                   "wait 0.5\n"                            // 4
+                   "drag Scroll/Sidebar/Circle 300 400\n"  // 5
+                   "click Buttons/Play\n"                  // 6
+                   "dump Buttons/Play\n"                   // 7
+                   "click Buttons/Play\n"                  // 8
+                   "dump Buttons/Play\n"                   // 9
+                   "click Buttons/ScrollUp\n"              // 10
+                   "dump Buttons/ScrollUp\n"               // 11
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(7).find("SpriteWidget.spriteName=Stop"), std::string::npos) << r.dumpAfter(7);
+  EXPECT_NE(r.dumpAfter(7).find("SoundEmitter.clip=ButtonClick"), std::string::npos);
+  EXPECT_NE(r.dumpAfter(7).find("SoundEmitter.isPlaying=true"), std::string::npos);
+  EXPECT_NE(r.dumpAfter(9).find("SpriteWidget.spriteName=Play"), std::string::npos) << r.dumpAfter(9);
+  EXPECT_NE(r.dumpAfter(11).find("SoundEmitter.isPlaying=true"), std::string::npos) << r.dumpAfter(11);
+}
