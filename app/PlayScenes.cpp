@@ -73,7 +73,7 @@ void background(engine::World& w, const std::string& name, engine::Color colour,
 void addBackToMenu(engine::World& w) {
   auto atlas = AssetLibrary::atlas("Controls");
   auto& back = widgetButton(w, "BackButton", nullptr, atlas, "Back",
-                            {-kReferenceResolution.x / 2 + 56, kReferenceResolution.y / 2 - 56, 0}, {}, 50);
+                            {-kReferenceResolution.x / 2 + 64, kReferenceResolution.y / 2 - 64, 0}, {}, 50);
   auto& nav = back.object().addComponent<BackToMenu>();
   nav.menuScene = kMenu;
   auto* n = &nav;
@@ -90,7 +90,7 @@ void buildMenu(engine::World& w) {
   // The maker's other apps, in the platform's recommendations panel (top right, away from play).
   widgetButton(
       w, "MoreAppsButton", &menu, atlas, "MoreApps",
-      {kReferenceResolution.x / 2 - 56, kReferenceResolution.y / 2 - 56, 0},
+      {kReferenceResolution.x / 2 - 64, kReferenceResolution.y / 2 - 64, 0},
       [] { Qerto::Framework::Managers::VumApp::ShowRecommendations(); }, 50);
 }
 
@@ -148,15 +148,15 @@ SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f
   ps.setGravity({0, -200, 0});
   ps.setSpread(0.6f);
 
-  // The record panel sits two levels below its figure, under it on the screen.
+  // The record panel sits two levels below its figure: its button right of the figure, clear of
+  // its neighbours, the time slider under it.
   auto& holder = w.create("PanelHolder", &o);
-  holder.transform().setLocalPosition({0, -110, 0});
   auto& panelObject = w.create("RecPanel", &holder);
   auto& panel = panelObject.addComponent<RecPanel>();
-  auto& record = widgetButton(w, "RecordButton", &panelObject, controls, "RecordButton", {-80, 0, 0}, {}, 30);
+  auto& record = widgetButton(w, "RecordButton", &panelObject, controls, "RecordButton", {124, 0, 0}, {}, 30);
   auto* p = &panel;
   record.clicked.subscribe([p] { p->Record(); });
-  auto& sliderBack = layout::sprite(w, "TimeSlider", &panelObject, controls, "SliderBack", {30, 0, 0}, 30);
+  auto& sliderBack = layout::sprite(w, "TimeSlider", &panelObject, controls, "SliderBack", {0, -84, 0}, 30);
   auto& slider = sliderBack.object().addComponent<engine::Slider>();
   auto& front = layout::sprite(w, "Foreground", &sliderBack.object(), controls, "SliderFront", {0, 0, -1}, 31);
   slider.foreground = Ref<engine::Widget>(&front);
@@ -180,7 +180,7 @@ void buildSoundObjects(engine::World& w) {
   root.setActive(false);
   auto& manager = root.addComponent<SoundObjectsManager>();
   for (size_t i = 0; i < assets::kFigures.size(); ++i) {
-    Vec3 at{-400.0f + 400.0f * static_cast<float>(i % 3), i < 3 ? 150.0f : -140.0f, 0};
+    Vec3 at{-400.0f + 400.0f * static_cast<float>(i % 3), i < 3 ? 150.0f : -104.0f, 0};
     figure(w, root, assets::kFigures[i], at, figures, controls, bounce);
   }
 
@@ -194,7 +194,7 @@ void buildSoundObjects(engine::World& w) {
   // The four play modes along the bottom edge.
   auto& modes = w.create("Modes");
   auto* pm = &picking;
-  const float y = -kReferenceResolution.y / 2 + 70;
+  const float y = -kReferenceResolution.y / 2 + 72;
   widgetButton(w, "01 Normal", &modes, controls, "ModeNormal", {-240, y, 0}, [pm] { pm->SetNormalMode(); });
   widgetButton(w, "02 Orchestra", &modes, controls, "ModeOrchestra", {-80, y, 0}, [pm] { pm->SetOrquestraMode(); });
   widgetButton(w, "03 Record", &modes, controls, "ModeRecord", {80, y, 0}, [pm] { pm->SetRecordMode(); });
@@ -208,6 +208,11 @@ void buildSoundObjects(engine::World& w) {
 // --- the sequencer -------------------------------------------------------------------------
 
 namespace {
+
+// The timeline's centre above the frame's centre, leaving room for a row of buttons under it.
+constexpr float kTimelineY = 48;
+// A shape's size in the sidebar.
+constexpr float kSidebarShape = 96;
 
 engine::TextureWidget& picture(engine::World& w, const char* name, SceneObject& parent, Vec3 at) {
   auto& o = w.create(name, &parent);
@@ -232,11 +237,13 @@ ModalObject& noteShape(engine::World& w, SceneObject& sidebar, SceneObject& time
   sprite.receivesInput = true;
   sprite.depth = 20;
   sprite.color = {1, 1, 1, 1};
-  o.addComponent<engine::BoxCollider>().size = {static_cast<float>(assets::kForms[0].width),
-                                                static_cast<float>(assets::kForms[0].height), 1};
+  o.addComponent<engine::BoxCollider>().size = {kSidebarShape, kSidebarShape, 1};
   o.addComponent<engine::SoundEmitter>();
   o.addComponent<engine::DragWidget>().dragParent = Ref<SceneObject>(&timeline);
   auto& mo = o.addComponent<ModalObject>();
+  mo.scaleOrig = kSidebarShape / static_cast<float>(assets::kForms[0].width);
+  // On the timeline every form shows at its own pixel size.
+  mo.timelineScale = mo.ajusteScale / kSidebarShape;
   for (size_t i = 0; i < assets::kForms.size(); ++i)
     mo.audioClips[i] = AssetLibrary::clip(name + std::string(assets::kForms[i].suffix));
   o.setActive(true);
@@ -248,18 +255,22 @@ ModalObject& noteShape(engine::World& w, SceneObject& sidebar, SceneObject& time
 void buildSequencer(engine::World& w) {
   camera(w);
   background(w, "Background", {0.80f, 0.93f, 0.78f, 1}, kReferenceResolution.x, kReferenceResolution.y, {0, 0, 60});
-  background(w, "TimelineBand", {1.0f, 1.0f, 0.95f, 1}, 960, 560, {0, 0, 50});
+  // The band ends where a drop returns a shape to the sidebar (80 % of the width), and sits high
+  // enough for the buttons below it.
+  background(w, "TimelineBand", {1.0f, 1.0f, 0.95f, 1}, 864, 560, {-48, kTimelineY, 50});
   auto shapes = AssetLibrary::atlas("Shapes");
   auto controls = AssetLibrary::atlas("Controls");
 
   auto& timeline = w.create("Timeline");
+  timeline.transform().setLocalPosition({0, kTimelineY, 0});
+  // Two columns of four: every shape in view between the scroll buttons, none under them.
   auto& scroll = w.create("Scroll");
-  scroll.transform().setLocalPosition({560, 280, 0});
-  scroll.addComponent<engine::ScrollView>().viewHeight = 560;
+  scroll.transform().setLocalPosition({512, 224, 0});
+  scroll.addComponent<engine::ScrollView>().viewHeight = 448;
   auto& sidebar = w.create("Sidebar", &scroll);
-  sidebar.transform().setLocalPosition({-64, 0, 0});
+  sidebar.transform().setLocalPosition({-112, 0, 0});
   auto& table = sidebar.addComponent<engine::Table>();
-  table.columns = 1;
+  table.columns = 2;
   table.padding = {8, 8};
 
   auto& m = w.create("Sequencer");
@@ -290,17 +301,17 @@ void buildSequencer(engine::World& w) {
 
   auto& buttons = w.create("Buttons");
   auto* mm = &manager;
-  const float y = -kReferenceResolution.y / 2 + 44;
-  widgetButton(w, "FormNormal", &buttons, controls, "FormNormal", {-420, y, 0}, [mm] { mm->SetNormal(); });
+  const float y = -kReferenceResolution.y / 2 + 64;
+  widgetButton(w, "FormNormal", &buttons, controls, "FormNormal", {-432, y, 0}, [mm] { mm->SetNormal(); });
   widgetButton(w, "FormHigh", &buttons, controls, "FormHigh", {-320, y, 0}, [mm] { mm->SetHigh(); });
-  widgetButton(w, "FormLow", &buttons, controls, "FormLow", {-220, y, 0}, [mm] { mm->SetLow(); });
-  widgetButton(w, "FormShort", &buttons, controls, "FormShort", {-120, y, 0}, [mm] { mm->SetShort(); });
-  widgetButton(w, "FormLong", &buttons, controls, "FormLong", {-20, y, 0}, [mm] { mm->SetLong(); });
-  auto& play = widgetButton(w, "Play", &buttons, controls, "Play", {200, y + 10, 0}, [mm] { mm->Play(); });
+  widgetButton(w, "FormLow", &buttons, controls, "FormLow", {-208, y, 0}, [mm] { mm->SetLow(); });
+  widgetButton(w, "FormShort", &buttons, controls, "FormShort", {-96, y, 0}, [mm] { mm->SetShort(); });
+  widgetButton(w, "FormLong", &buttons, controls, "FormLong", {16, y, 0}, [mm] { mm->SetLong(); });
+  auto& play = widgetButton(w, "Play", &buttons, controls, "Play", {200, y, 0}, [mm] { mm->Play(); });
   play.object().addComponent<PlayButtonFace>().manager = Ref<ModalObjectManager>(&manager);
-  widgetButton(w, "Reset", &buttons, controls, "Reset", {340, y + 10, 0}, [mm] { mm->Reset(); });
-  widgetButton(w, "ScrollUp", &buttons, controls, "ScrollUp", {560, 324, 0}, [mm] { mm->ScrollUp(); });
-  widgetButton(w, "ScrollDown", &buttons, controls, "ScrollDown", {560, -324, 0}, [mm] { mm->ScrollDown(); });
+  widgetButton(w, "Reset", &buttons, controls, "Reset", {330, y, 0}, [mm] { mm->Reset(); });
+  widgetButton(w, "ScrollUp", &buttons, controls, "ScrollUp", {512, 296, 0}, [mm] { mm->ScrollUp(); });
+  widgetButton(w, "ScrollDown", &buttons, controls, "ScrollDown", {512, -296, 0}, [mm] { mm->ScrollDown(); });
   addBackToMenu(w);
 }
 

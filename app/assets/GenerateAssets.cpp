@@ -26,12 +26,12 @@ namespace {
 
 // Cells of a figure's drawing: its frames side by side.
 constexpr int kFigureCell = kFigureSize;
-// Cells of a note shape's drawing: its five forms side by side, 200 units apart.
-constexpr int kShapeCell = 200;
+// Cells of a note shape's drawing: its five forms side by side, 240 units apart.
+constexpr int kShapeCell = 240;
 
 bool writePicture(const fs::path& folder, const std::string& name, const fs::path& svg, int width, int height) {
   for (int scale : {1, 2}) {
-    auto p = rasterize(svg, 0, 0, width, height, scale);
+    auto p = rasterize(svg, 0, 0, width, height, scale, true);
     if (!p || !writePng(folder / (name + (scale == 1 ? ".png" : "@2x.png")), *p)) return false;
   }
   return true;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   jobs.push_back([&] {
     AtlasBuilder controls;
     for (const auto& c : kControls)
-      controls.add(std::string(c.name), c.width, c.height, {art / "controls" / (std::string(c.name) + ".svg"), 0, 0});
+      controls.add(std::string(c.name), c.width, c.height, {art / "controls" / (std::string(c.name) + ".svg"), 0, 0, true});
     return controls.write(out / "Atlases", "Controls");
   });
   for (const auto& c : kUiSprites)

@@ -31,7 +31,7 @@ void blit(Picture& page, const Picture& from, int x0, int y0) {
 }  // namespace
 
 std::optional<Picture> rasterize(const std::filesystem::path& svg, double x, double y, double width, double height,
-                                 double scale) {
+                                 double scale, bool fit) {
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_file(svg.c_str(), &error);
   if (!handle) {
@@ -48,7 +48,8 @@ std::optional<Picture> rasterize(const std::filesystem::path& svg, double x, dou
   const int h = static_cast<int>(std::lround(height * scale));
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-  const RsvgRectangle viewport{-x * scale, -y * scale, docWidth * scale, docHeight * scale};
+  const RsvgRectangle viewport = fit ? RsvgRectangle{0, 0, width * scale, height * scale}
+                                     : RsvgRectangle{-x * scale, -y * scale, docWidth * scale, docHeight * scale};
   const bool drawn = rsvg_handle_render_document(handle, cr.get(), &viewport, &error);
   g_object_unref(handle);
   if (!drawn) {
@@ -133,7 +134,7 @@ bool AtlasBuilder::write(const std::filesystem::path& folder, const std::string&
     std::string table = "# size " + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
     for (size_t i = 0; i < items_.size(); ++i) {
       const auto& it = items_[i];
-      auto picture = rasterize(it.source.svg, it.source.x, it.source.y, it.width, it.height, scale);
+      auto picture = rasterize(it.source.svg, it.source.x, it.source.y, it.width, it.height, scale, it.source.fit);
       if (!picture) return false;
       blit(page, *picture, places[i].x * scale, places[i].y * scale);
       table += it.name + " " + std::to_string(places[i].x * scale) + " " + std::to_string(places[i].y * scale) + " " +

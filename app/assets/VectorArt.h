@@ -15,9 +15,11 @@ struct Picture {
 };
 
 // One cell of an SVG drawing, `width` x `height` units at (x, y) of its canvas, rasterized at
-// `scale` pixels per unit. None, with the reason on stderr, when the file cannot be read or drawn.
+// `scale` pixels per unit; with `fit`, the whole drawing fitted into the cell instead (so a
+// picture's size can change without redrawing it). None, with the reason on stderr, when the file
+// cannot be read or drawn.
 std::optional<Picture> rasterize(const std::filesystem::path& svg, double x, double y, double width, double height,
-                                 double scale);
+                                 double scale, bool fit = false);
 bool writePng(const std::filesystem::path& file, const Picture& picture);
 
 // Pictures packed in shelves into a page 1024 units wide, written at 1x ("<name>.png" with the
@@ -27,6 +29,7 @@ class AtlasBuilder {
   struct Source {
     std::filesystem::path svg;
     double x, y;  // the cell in the drawing, in units
+    bool fit = false;
   };
   void add(std::string name, int width, int height, Source source);
   bool write(const std::filesystem::path& folder, const std::string& atlasName) const;

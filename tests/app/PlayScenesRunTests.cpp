@@ -123,7 +123,7 @@ TEST(SequencerScene, TheCompositionIsSavedAndLaidOutAgainOnTheNextStart) {
   ASSERT_EQ(second.code, 0) << second.out << second.err;
   EXPECT_TRUE(second.has("Composition laid out: 1 shapes on the timeline")) << second.out;
   EXPECT_NE(second.dumpAfter(5).find("ModalObject.mode=Short"), std::string::npos) << second.dumpAfter(5);
-  EXPECT_NE(second.dumpAfter(5).find("localPosition=(-240, -60, 0)"), std::string::npos) << second.dumpAfter(5);
+  EXPECT_NE(second.dumpAfter(5).find("localPosition=(-240, -108, 0)"), std::string::npos) << second.dumpAfter(5);
 }
 
 TEST(PlayScenes, BackButtonAndEscapeLeadToTheMenuAndPauseEndsTheSession) {

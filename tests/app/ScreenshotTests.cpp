@@ -145,7 +145,7 @@ TEST_F(AppScreenshot, SoundObjectSceneWithItsFiguresOnThePlane) {
   for (size_t i = 0; i < 6; ++i) {
     const auto& f = app::assets::kFigures[i];
     SCOPED_TRACE(std::string(f.name));
-    EXPECT_TRUE(near(at(xs[i % 3] + body[i][0], (i < 3 ? 510 : 220) + body[i][1]), {f.color.r, f.color.g, f.color.b}));
+    EXPECT_TRUE(near(at(xs[i % 3] + body[i][0], (i < 3 ? 510 : 256) + body[i][1]), {f.color.r, f.color.g, f.color.b}));
   }
   EXPECT_TRUE(near(at(838, 70), {102, 187, 106})) << "the playback mode button, left of its speaker";
 }
