@@ -26,6 +26,7 @@
 #include "scenes/sequencer/ModalObjectManager.h"
 #include "scenes/sequencer/PlayButtonFace.h"
 #include "scenes/sequencer/PlayColision.h"
+#include "scenes/sequencer/SoundGlow.h"
 #include "scenes/soundobjects/AnimatedSprite.h"
 #include "scenes/soundobjects/PickingManager.h"
 #include "scenes/soundobjects/PlanePrimitive.h"
@@ -101,11 +102,15 @@ namespace {
 // A bounce of the figure's scale: the state "Default" every sound stretches to its own length.
 engine::AnimationClipPtr bounceClip() {
   auto clip = std::make_shared<engine::AnimationClip>("Bounce", engine::WrapMode::Loop);
-  // Squash and stretch: wide and low, then tall and thin, then settling, the area kept about even.
+  // A tap squashes the figure wide and low, stretches it tall and thin and lets it settle within
+  // the first fifth of the sound (under half a second for the longest one), then it sways
+  // gently while the sound lasts. Each key eases into the next.
   clip->setCurve("", engine::AnimatedProperty::ScaleX,
-                 engine::AnimationCurve::fromPoints({{0, 1}, {0.15f, 1.2f}, {0.4f, 0.88f}, {0.7f, 1.05f}, {1, 1}}));
+                 engine::AnimationCurve::fromPoints(
+                     {{0, 1}, {0.07f, 1.22f}, {0.14f, 0.86f}, {0.2f, 1}, {0.45f, 1.04f}, {0.7f, 0.97f}, {1, 1}}));
   clip->setCurve("", engine::AnimatedProperty::ScaleY,
-                 engine::AnimationCurve::fromPoints({{0, 1}, {0.15f, 0.82f}, {0.4f, 1.16f}, {0.7f, 0.96f}, {1, 1}}));
+                 engine::AnimationCurve::fromPoints(
+                     {{0, 1}, {0.07f, 0.8f}, {0.14f, 1.16f}, {0.2f, 1}, {0.45f, 0.96f}, {0.7f, 1.03f}, {1, 1}}));
   clip->setLength(1);
   return clip;
 }
@@ -140,10 +145,10 @@ SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f
 
   auto& particles = w.create("Particles", &o);
   auto& ps = particles.addComponent<engine::ParticleEmitter>();
-  ps.setRate(30);
+  ps.setRate(45);
   ps.setLifetime(0.8f);
-  ps.setStartSpeed(160);
-  ps.setStartSize(10);
+  ps.setStartSpeed(220);
+  ps.setStartSize(16);
   ps.setStartColor({f.color.r / 255.0f, f.color.g / 255.0f, f.color.b / 255.0f, 1});
   ps.setGravity({0, -200, 0});
   ps.setSpread(0.6f);
@@ -226,7 +231,7 @@ engine::TextureWidget& picture(engine::World& w, const char* name, SceneObject& 
 }
 
 ModalObject& noteShape(engine::World& w, SceneObject& sidebar, SceneObject& timeline, const assets::NoteShape& s,
-                       const engine::AtlasPtr& atlas) {
+                       const engine::AtlasPtr& atlas, const engine::AtlasPtr& controls) {
   const std::string name(s.name);
   auto& o = w.create(name, &sidebar);
   o.setActive(false);
@@ -240,6 +245,15 @@ ModalObject& noteShape(engine::World& w, SceneObject& sidebar, SceneObject& time
   o.addComponent<engine::BoxCollider>().size = {kSidebarShape, kSidebarShape, 1};
   o.addComponent<engine::SoundEmitter>();
   o.addComponent<engine::DragWidget>().dragParent = Ref<SceneObject>(&timeline);
+  auto& glowObject = w.create("Glow", &o);
+  glowObject.transform().setLocalPosition({0, 0, 1});
+  auto& glow = glowObject.addComponent<engine::SpriteWidget>();
+  glow.setAtlas(controls);
+  glow.setSpriteName("Glow");
+  glow.setSize(static_cast<int>(kSidebarShape * 1.5f), static_cast<int>(kSidebarShape * 1.5f));
+  glow.depth = 19;
+  glow.color = {1, 1, 1, 0};
+  o.addComponent<SoundGlow>().glow = Ref<engine::SpriteWidget>(&glow);
   auto& mo = o.addComponent<ModalObject>();
   mo.scaleOrig = kSidebarShape / static_cast<float>(assets::kForms[0].width);
   // On the timeline every form shows at its own pixel size.
@@ -296,7 +310,7 @@ void buildSequencer(engine::World& w) {
   m.addComponent<CompositionSave>();
   m.setActive(true);
 
-  for (const auto& s : assets::kShapes) noteShape(w, sidebar, timeline, s, shapes);
+  for (const auto& s : assets::kShapes) noteShape(w, sidebar, timeline, s, shapes, controls);
   table.reposition();
 
   auto& buttons = w.create("Buttons");

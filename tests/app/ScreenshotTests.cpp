@@ -150,6 +150,15 @@ TEST_F(AppScreenshot, SoundObjectSceneWithItsFiguresOnThePlane) {
   EXPECT_TRUE(near(at(838, 70), {102, 187, 106})) << "the playback mode button, left of its speaker";
 }
 
+TEST_F(AppScreenshot, SoundObjectsInRecordModeWithATappedFigure) {
+  drive(
+      "wait 6\nclick Menu/SoundObjectsButton\nwait 0.5\nclick \"Modes/03 Record\"\nclick SoundObjects/Cat\nframes "
+      "15\n");
+  shoot("sound-objects-record");
+  EXPECT_TRUE(near(at(640 + 124, 256), {229, 57, 53})) << "the red dot of the cat's record button, right of it";
+  EXPECT_TRUE(near(at(640 - 400 + 124, 510), {229, 57, 53})) << "the drum's";
+}
+
 TEST_F(AppScreenshot, SequencerWithShapesOnTheTimeline) {
   drive(
       "wait 6\nclick Menu/SequencerButton\nwait 0.5\n"
@@ -174,7 +183,7 @@ TEST_F(AppScreenshot, SequencerPlayingShowsStop) {
   drive(
       "wait 6\nclick Menu/SequencerButton\nwait 0.5\n"
       "drag Scroll/Sidebar/Circle 300 200\ndrag Scroll/Sidebar/Heart 520 520\nclick Buttons/FormHigh\n"
-      "drag Scroll/Sidebar/Moon 700 380\nclick Buttons/Play\nwait 3.4\n");
+      "drag Scroll/Sidebar/Moon 700 380\nclick Buttons/Play\nwait 3.8\n");
   shoot("sequencer-playing");
   EXPECT_TRUE(near(at(840 - 44, 60), {239, 83, 80})) << "the play button's red Stop plate";
   EXPECT_TRUE(near(at(300, 200), {244, 67, 54})) << "the circle on the timeline";
