@@ -17,8 +17,8 @@ namespace {
 constexpr int kCelesta = 8, kGlockenspiel = 9, kMarimba = 12, kTubularBells = 14, kCello = 42, kPizzicato = 45,
               kHarp = 46, kTimpani = 47, kBassoon = 70, kFlute = 73, kVibraphone = 11;
 constexpr int kKit = 128;
-constexpr int kKick = 36, kSnare = 38, kClosedHat = 42, kLowTom = 45, kLowFloorTom = 41, kMidTom = 47, kHighWood = 76,
-              kLowWood = 77, kClaves = 75;
+constexpr int kKick = 36, kSnare = 38, kClosedHat = 42, kLowFloorTom = 41, kMidTom = 47, kHighWood = 76, kLowWood = 77,
+              kClaves = 75;
 
 // Every family of clips is brought to one loudness, so no sound jumps out from its neighbours.
 constexpr double kNoteRms = 0.12;
