@@ -28,6 +28,7 @@
 #include "scenes/sequencer/PlayColision.h"
 #include "scenes/sequencer/SoundGlow.h"
 #include "scenes/soundobjects/AnimatedSprite.h"
+#include "scenes/soundobjects/IdleBlink.h"
 #include "scenes/soundobjects/PickingManager.h"
 #include "scenes/soundobjects/PlanePrimitive.h"
 #include "scenes/soundobjects/RecPanel.h"
@@ -115,7 +116,7 @@ engine::AnimationClipPtr bounceClip() {
   return clip;
 }
 
-SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f, Vec3 at,
+SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f, size_t index, Vec3 at,
                     const engine::AtlasPtr& figures, const engine::AtlasPtr& controls,
                     const engine::AnimationClipPtr& bounce) {
   const std::string name(f.name);
@@ -132,10 +133,14 @@ SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f
   sprite.setSize(assets::kFigureSize, assets::kFigureSize);
   auto& anim = o.addComponent<AnimatedSprite>();
   for (int i = 0; i < assets::kFigureFrames; ++i) anim.SpriteNames.push_back(assets::figureSprite(f.name, i));
-  // Frames: idle, blink, singing, the figure's own pose; while it sounds it sings and poses.
-  anim.Frames = {2, 3};
-  anim.FPS = 5;
+  // Frames: idle, blink, singing, the figure's own pose; while it sounds it sings and poses, and
+  // the idle frame comes first so that a figure that has sounded rests with its mouth closed.
+  anim.Frames = {0, 2, 3, 2};
+  anim.FPS = 6;
   anim.Loop = true;
+  auto& blink = o.addComponent<IdleBlink>();
+  blink.animation = Ref<AnimatedSprite>(&anim);
+  blink.phase = 0.6f * static_cast<float>(index);
   o.addComponent<engine::AnimationPlayer>().addClip(bounce, "Default");
 
   auto& so = o.addComponent<SoundObject>();
@@ -186,7 +191,7 @@ void buildSoundObjects(engine::World& w) {
   auto& manager = root.addComponent<SoundObjectsManager>();
   for (size_t i = 0; i < assets::kFigures.size(); ++i) {
     Vec3 at{-400.0f + 400.0f * static_cast<float>(i % 3), i < 3 ? 150.0f : -104.0f, 0};
-    figure(w, root, assets::kFigures[i], at, figures, controls, bounce);
+    figure(w, root, assets::kFigures[i], i, at, figures, controls, bounce);
   }
 
   auto& pickingObject = w.create("PickingManager");

@@ -300,3 +300,25 @@ TEST(SoundObjectScene, ATappedFigureSquashesStretchesAndSettles) {
   EXPECT_NEAR(x2, 1, 0.05) << "settled";
   EXPECT_NEAR(y2, 1, 0.05);
 }
+
+// An idle figure blinks now and then; one that has sounded rests on its idle frame again.
+TEST(SoundObjectScene, IdleFiguresBlinkAndRestAfterTheirSound) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SoundObjectsButton\n"  // 3
+                   "wait 3.38\n"                      // 4
+                   "dump SoundObjects/Drum\n"         // 5
+                   "wait 0.2\n"                       // 6
+                   "dump SoundObjects/Drum\n"         // 7
+                   "click SoundObjects/Drum\n"        // 8
+                   "wait 0.3\n"                       // 9
+                   "dump SoundObjects/Drum\n"         // 10
+                   "wait 1\n"                         // 11
+                   "dump SoundObjects/Drum\n"         // 12
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(5).find("SpriteWidget.spriteName=Drum_1"), std::string::npos) << r.dumpAfter(5);
+  EXPECT_NE(r.dumpAfter(7).find("SpriteWidget.spriteName=Drum_0"), std::string::npos) << r.dumpAfter(7);
+  EXPECT_EQ(r.dumpAfter(10).find("SpriteWidget.spriteName=Drum_1"), std::string::npos) << "no blink while it sings";
+  EXPECT_NE(r.dumpAfter(12).find("SpriteWidget.spriteName=Drum_0"), std::string::npos) << r.dumpAfter(12);
+}
