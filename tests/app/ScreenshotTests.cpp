@@ -78,11 +78,11 @@ class AppScreenshot : public ::testing::Test {
     ASSERT_EQ(runner.run(script, false), 0) << out.str();
   }
 
-  void shoot(const std::string& name) {
+  void shoot(const std::string& name, int width = 1280, int height = 720) {
     engine::sdl::WindowOptions options;
     options.referenceResolution = {1280, 720};
-    options.windowWidth = 1280;
-    options.windowHeight = 720;
+    options.windowWidth = width;
+    options.windowHeight = height;
     options.sound = false;
     options.screenshotFile = std::filesystem::path(VUM_APP_SCREENSHOTS) / (name + ".png");
     options.screenshotAfter = 0.05;
@@ -188,6 +188,26 @@ TEST_F(AppScreenshot, SequencerPlayingShowsStop) {
   EXPECT_TRUE(near(at(840 - 44, 60), {239, 83, 80})) << "the play button's red Stop plate";
   EXPECT_TRUE(near(at(300, 200), {244, 67, 54})) << "the circle on the timeline";
 }
+
+// The window scales the frame whole, with bars on the longer side: on a 4:3 tablet and a 21:9
+// screen the frame is drawn as in the reference window, its controls in place, nothing cut off.
+class AppScreenshotOnScreen : public AppScreenshot, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(AppScreenshotOnScreen, SequencerFrameKeepsItsLayout) {
+  const auto [width, height] = GetParam();
+  drive("wait 6\nclick Menu/SequencerButton\nwait 0.5\ndrag Scroll/Sidebar/Circle 300 200\n");
+  shoot("sequencer-" + std::to_string(width) + "x" + std::to_string(height), width, height);
+  ASSERT_EQ(surface->w, 1280);
+  ASSERT_EQ(surface->h, 720);
+  EXPECT_TRUE(near(at(300, 200), {244, 67, 54})) << "the circle on the timeline";
+  EXPECT_TRUE(near(at(1152 - 40, 64), {41, 182, 246})) << "the scroll-down button, bottom right";
+  EXPECT_TRUE(near(at(64 - 36, 656), {120, 144, 156})) << "the back button, top left";
+  EXPECT_TRUE(near(at(640, 4), {204, 237, 199})) << "the scene's background along the bottom edge";
+  EXPECT_TRUE(near(at(1276, 360), {204, 237, 199})) << "and along the right edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppScreenshotOnScreen,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2560, 1080}));
 
 TEST_F(AppScreenshot, RegistrationPanelOverTheMenu) {
   drive("wait 6\nexpect-log Scene 1 laid out\n");
