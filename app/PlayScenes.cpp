@@ -28,6 +28,7 @@
 #include "scenes/sequencer/PlayColision.h"
 #include "scenes/sequencer/SoundGlow.h"
 #include "scenes/soundobjects/AnimatedSprite.h"
+#include "scenes/soundobjects/FigurePoses.h"
 #include "scenes/soundobjects/IdleBlink.h"
 #include "scenes/soundobjects/PickingManager.h"
 #include "scenes/soundobjects/PlanePrimitive.h"
@@ -133,8 +134,8 @@ SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f
   sprite.setSize(assets::kFigureSize, assets::kFigureSize);
   auto& anim = o.addComponent<AnimatedSprite>();
   for (int i = 0; i < assets::kFigureFrames; ++i) anim.SpriteNames.push_back(assets::figureSprite(f.name, i));
-  // Frames: idle, blink, singing, the figure's own pose; while it sounds it sings and poses, and
-  // the idle frame comes first so that a figure that has sounded rests with its mouth closed.
+  // Frames: idle, blink, singing, the figure's own pose (FigurePoses picks them per sound); the
+  // idle frame comes first so that a figure that has sounded rests with its mouth closed.
   anim.Frames = {0, 2, 3, 2};
   anim.FPS = 6;
   anim.Loop = true;
@@ -147,6 +148,12 @@ SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f
   so.normalSound = AssetLibrary::clip(assets::figureSound(f.name, "normal"));
   so.orchestralSound = AssetLibrary::clip(assets::figureSound(f.name, "orchestral"));
   so.sampleRecordingSound = AssetLibrary::clip(assets::figureSound(f.name, "sample"));
+  auto& poses = o.addComponent<FigurePoses>();
+  poses.animation = Ref<AnimatedSprite>(&anim);
+  poses.soundObject = Ref<SoundObject>(&so);
+  poses.normalFrames = {0, 2, 0, 2};
+  poses.orchestralFrames = {0, 3, 0, 3};
+  poses.recordedFrames = anim.Frames;
 
   auto& particles = w.create("Particles", &o);
   auto& ps = particles.addComponent<engine::ParticleEmitter>();

@@ -322,3 +322,23 @@ TEST(SoundObjectScene, IdleFiguresBlinkAndRestAfterTheirSound) {
   EXPECT_EQ(r.dumpAfter(10).find("SpriteWidget.spriteName=Drum_1"), std::string::npos) << "no blink while it sings";
   EXPECT_NE(r.dumpAfter(12).find("SpriteWidget.spriteName=Drum_0"), std::string::npos) << r.dumpAfter(12);
 }
+
+// A figure sings to its normal sound and strikes its own pose to the orchestral one.
+TEST(SoundObjectScene, FiguresSingToTheirSoundAndPoseToTheOrchestra) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SoundObjectsButton\n"  // 3
+                   "wait 1\n"                         // 4
+                   "click SoundObjects/Bird\n"        // 5
+                   "frames 10\n"                      // 6
+                   "dump SoundObjects/Bird\n"         // 7
+                   "click \"Modes/02 Orchestra\"\n"   // 8
+                   "click SoundObjects/Bird\n"        // 9
+                   "frames 10\n"                      // 10
+                   "dump SoundObjects/Bird\n"         // 11
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(7).find("SpriteWidget.spriteName=Bird_2"), std::string::npos) << r.dumpAfter(7);
+  EXPECT_NE(r.dumpAfter(11).find("SoundEmitter.clip=Bird_orchestral"), std::string::npos) << r.dumpAfter(11);
+  EXPECT_NE(r.dumpAfter(11).find("SpriteWidget.spriteName=Bird_3"), std::string::npos) << r.dumpAfter(11);
+}
