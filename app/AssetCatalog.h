@@ -65,11 +65,11 @@ struct ShapeForm {
   double seconds;  // length of the clip
 };
 inline constexpr std::array<ShapeForm, 5> kForms{{
-    {"_n", 96, 96, 1.0, 0.8},
-    {"_a", 72, 128, 2.0, 0.8},
-    {"_g", 128, 64, 0.5, 0.8},
-    {"_c", 56, 96, 1.0, 0.35},
-    {"_l", 192, 96, 1.0, 1.6},
+    {"_n", 112, 112, 1.0, 0.8},
+    {"_a", 96, 160, 2.0, 0.8},
+    {"_g", 176, 96, 0.5, 0.8},
+    {"_c", 96, 112, 1.0, 0.35},
+    {"_l", 224, 112, 1.0, 1.6},
 }};
 
 // Sprites of the play scenes' controls (atlas "Controls") and their sizes.
@@ -79,19 +79,20 @@ struct ControlSprite {
   int height;
   Rgb color;
 };
-inline constexpr std::array<ControlSprite, 23> kControls{{
+inline constexpr std::array<ControlSprite, 25> kControls{{
     {"ModeNormal", 112, 112, {255, 202, 40}}, {"ModeOrchestra", 112, 112, {171, 71, 188}},
     {"ModeRecord", 112, 112, {239, 83, 80}},  {"ModePlayback", 112, 112, {102, 187, 106}},
-    {"Back", 88, 88, {120, 144, 156}},        {"Play", 120, 120, {76, 175, 80}},
-    {"Reset", 104, 104, {255, 112, 67}},      {"ScrollUp", 96, 64, {41, 182, 246}},
-    {"ScrollDown", 96, 64, {41, 182, 246}},   {"FormHigh", 88, 88, {255, 238, 88}},
-    {"FormLow", 88, 88, {92, 107, 192}},      {"FormShort", 88, 88, {38, 198, 218}},
-    {"FormLong", 88, 88, {236, 64, 122}},     {"FormNormal", 88, 88, {156, 204, 101}},
-    {"RecordButton", 72, 72, {229, 57, 53}},  {"SliderBack", 120, 16, {224, 224, 224}},
+    {"Back", 96, 96, {120, 144, 156}},        {"Play", 112, 112, {76, 175, 80}},
+    {"Stop", 112, 112, {239, 83, 80}},        {"Glow", 128, 128, {255, 238, 88}},
+    {"Reset", 104, 104, {255, 112, 67}},      {"ScrollUp", 96, 96, {41, 182, 246}},
+    {"ScrollDown", 96, 96, {41, 182, 246}},   {"FormHigh", 96, 96, {255, 238, 88}},
+    {"FormLow", 96, 96, {92, 107, 192}},      {"FormShort", 96, 96, {38, 198, 218}},
+    {"FormLong", 96, 96, {236, 64, 122}},     {"FormNormal", 96, 96, {156, 204, 101}},
+    {"RecordButton", 96, 96, {229, 57, 53}},  {"SliderBack", 120, 16, {224, 224, 224}},
     {"SliderFront", 120, 16, {229, 57, 53}},  {"Playhead", 8, 560, {255, 23, 68}},
     {"Cross", 48, 48, {255, 255, 255}},       {"Target", 120, 120, {255, 255, 255}},
     {"MenuSounds", 360, 360, {255, 167, 38}}, {"MenuSequencer", 360, 360, {66, 165, 245}},
-    {"MoreApps", 88, 88, {126, 87, 194}},
+    {"MoreApps", 96, 96, {126, 87, 194}},
 }};
 
 // Canvas pictures of the platform UI ("Sprites/<name>").

@@ -1,6 +1,7 @@
 #include "app/Layout.h"
 
 #include "app/AssetLibrary.h"
+#include "engine/audio/SoundEmitter.h"
 #include "ui/ButtonScale.h"
 #include "ui/ButtonSound.h"
 #include "ui/InputFieldOnValueChangeSound.h"
@@ -94,6 +95,10 @@ engine::WidgetButton& widgetButton(engine::World& w, const std::string& name, en
   auto& s = sprite(w, name, parent, atlas, spriteName, position, depth);
   s.receivesInput = true;
   auto& b = s.object().addComponent<engine::WidgetButton>();
+  auto& click = s.object().addComponent<engine::SoundEmitter>();
+  click.setClip(AssetLibrary::clip("ButtonClick"));
+  auto* c = &click;
+  b.clicked.subscribe([c] { c->play(); });
   if (onClick) b.clicked.subscribe(std::move(onClick));
   return b;
 }

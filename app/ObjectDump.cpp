@@ -1,6 +1,8 @@
 #include "app/ObjectDump.h"
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "engine/anim/ParticleEmitter.h"
@@ -11,13 +13,16 @@
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
 #include "engine/canvas/Toggle.h"
+#include "engine/core/Camera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeName.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/widgets/Slider.h"
 #include "engine/widgets/SpriteWidget.h"
 #include "engine/widgets/TextureWidget.h"
 #include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetEventCamera.h"
 #include "platform/VersionUpdatePanel.h"
 #include "scenes/sequencer/ModalObject.h"
 #include "scenes/sequencer/ModalObjectManager.h"
@@ -150,6 +155,22 @@ void describe(const engine::Component& c, Lines& line) {
   }
 }
 
+// A toolkit widget's rectangle as the widget camera shows it: "(left, bottom, width, height)".
+std::optional<std::string> widgetScreenRect(const engine::SceneObject& object) {
+  const auto* w = object.getComponent<engine::Widget>();
+  if (!w) return std::nullopt;
+  const engine::Camera* cam = nullptr;
+  if (auto* ec = object.world().findObjectOfType<engine::WidgetEventCamera>()) cam = ec->camera();
+  if (!cam) cam = engine::Camera::main(object.world());
+  if (!cam) return std::nullopt;
+  const engine::Vec3 centre = object.transform().position();
+  const engine::Vec3 scale = object.transform().lossyScale();
+  const engine::Vec3 half{std::abs(w->width() * scale.x) / 2, std::abs(w->height() * scale.y) / 2, 0};
+  const engine::Vec3 a = cam->worldToScreenPoint(centre - half), b = cam->worldToScreenPoint(centre + half);
+  return "(" + num(std::min(a.x, b.x)) + ", " + num(std::min(a.y, b.y)) + ", " + num(std::abs(b.x - a.x)) + ", " +
+         num(std::abs(b.y - a.y)) + ")";
+}
+
 }  // namespace
 
 std::vector<std::string> dumpObject(const engine::SceneObject& object) {
@@ -166,6 +187,8 @@ std::vector<std::string> dumpObject(const engine::SceneObject& object) {
     auto r = space->screenRect();
     line("", "screenRect",
          "(" + num(r.min.x) + ", " + num(r.min.y) + ", " + num(r.width()) + ", " + num(r.height()) + ")");
+  } else if (auto r = widgetScreenRect(object)) {
+    line("", "screenRect", *r);
   }
   line("", "children", std::to_string(object.childCount()));
   for (auto& c : object.components()) {

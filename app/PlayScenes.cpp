@@ -24,8 +24,12 @@
 #include "scenes/sequencer/CompositionSave.h"
 #include "scenes/sequencer/ModalObject.h"
 #include "scenes/sequencer/ModalObjectManager.h"
+#include "scenes/sequencer/PlayButtonFace.h"
 #include "scenes/sequencer/PlayColision.h"
+#include "scenes/sequencer/SoundGlow.h"
 #include "scenes/soundobjects/AnimatedSprite.h"
+#include "scenes/soundobjects/FigurePoses.h"
+#include "scenes/soundobjects/IdleBlink.h"
 #include "scenes/soundobjects/PickingManager.h"
 #include "scenes/soundobjects/PlanePrimitive.h"
 #include "scenes/soundobjects/RecPanel.h"
@@ -72,7 +76,7 @@ void background(engine::World& w, const std::string& name, engine::Color colour,
 void addBackToMenu(engine::World& w) {
   auto atlas = AssetLibrary::atlas("Controls");
   auto& back = widgetButton(w, "BackButton", nullptr, atlas, "Back",
-                            {-kReferenceResolution.x / 2 + 56, kReferenceResolution.y / 2 - 56, 0}, {}, 50);
+                            {-kReferenceResolution.x / 2 + 64, kReferenceResolution.y / 2 - 64, 0}, {}, 50);
   auto& nav = back.object().addComponent<BackToMenu>();
   nav.menuScene = kMenu;
   auto* n = &nav;
@@ -89,7 +93,7 @@ void buildMenu(engine::World& w) {
   // The maker's other apps, in the platform's recommendations panel (top right, away from play).
   widgetButton(
       w, "MoreAppsButton", &menu, atlas, "MoreApps",
-      {kReferenceResolution.x / 2 - 56, kReferenceResolution.y / 2 - 56, 0},
+      {kReferenceResolution.x / 2 - 64, kReferenceResolution.y / 2 - 64, 0},
       [] { Qerto::Framework::Managers::VumApp::ShowRecommendations(); }, 50);
 }
 
@@ -100,14 +104,20 @@ namespace {
 // A bounce of the figure's scale: the state "Default" every sound stretches to its own length.
 engine::AnimationClipPtr bounceClip() {
   auto clip = std::make_shared<engine::AnimationClip>("Bounce", engine::WrapMode::Loop);
-  for (auto p : {engine::AnimatedProperty::ScaleX, engine::AnimatedProperty::ScaleY})
-    clip->setCurve("", p,
-                   engine::AnimationCurve::fromPoints({{0, 1}, {0.25f, 1.12f}, {0.5f, 1}, {0.75f, 0.94f}, {1, 1}}));
+  // A tap squashes the figure wide and low, stretches it tall and thin and lets it settle within
+  // the first fifth of the sound (under half a second for the longest one), then it sways
+  // gently while the sound lasts. Each key eases into the next.
+  clip->setCurve("", engine::AnimatedProperty::ScaleX,
+                 engine::AnimationCurve::fromPoints(
+                     {{0, 1}, {0.07f, 1.22f}, {0.14f, 0.86f}, {0.2f, 1}, {0.45f, 1.04f}, {0.7f, 0.97f}, {1, 1}}));
+  clip->setCurve("", engine::AnimatedProperty::ScaleY,
+                 engine::AnimationCurve::fromPoints(
+                     {{0, 1}, {0.07f, 0.8f}, {0.14f, 1.16f}, {0.2f, 1}, {0.45f, 0.96f}, {0.7f, 1.03f}, {1, 1}}));
   clip->setLength(1);
   return clip;
 }
 
-SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f, Vec3 at,
+SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f, size_t index, Vec3 at,
                     const engine::AtlasPtr& figures, const engine::AtlasPtr& controls,
                     const engine::AnimationClipPtr& bounce) {
   const std::string name(f.name);
@@ -124,35 +134,46 @@ SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f
   sprite.setSize(assets::kFigureSize, assets::kFigureSize);
   auto& anim = o.addComponent<AnimatedSprite>();
   for (int i = 0; i < assets::kFigureFrames; ++i) anim.SpriteNames.push_back(assets::figureSprite(f.name, i));
-  anim.Frames = {0, 1, 2, 3, 2, 1};
-  anim.FPS = 8;
+  // Frames: idle, blink, singing, the figure's own pose (FigurePoses picks them per sound); the
+  // idle frame comes first so that a figure that has sounded rests with its mouth closed.
+  anim.Frames = {0, 2, 3, 2};
+  anim.FPS = 6;
   anim.Loop = true;
+  auto& blink = o.addComponent<IdleBlink>();
+  blink.animation = Ref<AnimatedSprite>(&anim);
+  blink.phase = 0.6f * static_cast<float>(index);
   o.addComponent<engine::AnimationPlayer>().addClip(bounce, "Default");
 
   auto& so = o.addComponent<SoundObject>();
   so.normalSound = AssetLibrary::clip(assets::figureSound(f.name, "normal"));
   so.orchestralSound = AssetLibrary::clip(assets::figureSound(f.name, "orchestral"));
   so.sampleRecordingSound = AssetLibrary::clip(assets::figureSound(f.name, "sample"));
+  auto& poses = o.addComponent<FigurePoses>();
+  poses.animation = Ref<AnimatedSprite>(&anim);
+  poses.soundObject = Ref<SoundObject>(&so);
+  poses.normalFrames = {0, 2, 0, 2};
+  poses.orchestralFrames = {0, 3, 0, 3};
+  poses.recordedFrames = anim.Frames;
 
   auto& particles = w.create("Particles", &o);
   auto& ps = particles.addComponent<engine::ParticleEmitter>();
-  ps.setRate(30);
+  ps.setRate(45);
   ps.setLifetime(0.8f);
-  ps.setStartSpeed(160);
-  ps.setStartSize(10);
+  ps.setStartSpeed(220);
+  ps.setStartSize(16);
   ps.setStartColor({f.color.r / 255.0f, f.color.g / 255.0f, f.color.b / 255.0f, 1});
   ps.setGravity({0, -200, 0});
   ps.setSpread(0.6f);
 
-  // The record panel sits two levels below its figure, under it on the screen.
+  // The record panel sits two levels below its figure: its button right of the figure, clear of
+  // its neighbours, the time slider under it.
   auto& holder = w.create("PanelHolder", &o);
-  holder.transform().setLocalPosition({0, -110, 0});
   auto& panelObject = w.create("RecPanel", &holder);
   auto& panel = panelObject.addComponent<RecPanel>();
-  auto& record = widgetButton(w, "RecordButton", &panelObject, controls, "RecordButton", {-80, 0, 0}, {}, 30);
+  auto& record = widgetButton(w, "RecordButton", &panelObject, controls, "RecordButton", {124, 0, 0}, {}, 30);
   auto* p = &panel;
   record.clicked.subscribe([p] { p->Record(); });
-  auto& sliderBack = layout::sprite(w, "TimeSlider", &panelObject, controls, "SliderBack", {30, 0, 0}, 30);
+  auto& sliderBack = layout::sprite(w, "TimeSlider", &panelObject, controls, "SliderBack", {0, -84, 0}, 30);
   auto& slider = sliderBack.object().addComponent<engine::Slider>();
   auto& front = layout::sprite(w, "Foreground", &sliderBack.object(), controls, "SliderFront", {0, 0, -1}, 31);
   slider.foreground = Ref<engine::Widget>(&front);
@@ -176,8 +197,8 @@ void buildSoundObjects(engine::World& w) {
   root.setActive(false);
   auto& manager = root.addComponent<SoundObjectsManager>();
   for (size_t i = 0; i < assets::kFigures.size(); ++i) {
-    Vec3 at{-400.0f + 400.0f * static_cast<float>(i % 3), i < 3 ? 150.0f : -140.0f, 0};
-    figure(w, root, assets::kFigures[i], at, figures, controls, bounce);
+    Vec3 at{-400.0f + 400.0f * static_cast<float>(i % 3), i < 3 ? 150.0f : -104.0f, 0};
+    figure(w, root, assets::kFigures[i], i, at, figures, controls, bounce);
   }
 
   auto& pickingObject = w.create("PickingManager");
@@ -190,7 +211,7 @@ void buildSoundObjects(engine::World& w) {
   // The four play modes along the bottom edge.
   auto& modes = w.create("Modes");
   auto* pm = &picking;
-  const float y = -kReferenceResolution.y / 2 + 70;
+  const float y = -kReferenceResolution.y / 2 + 72;
   widgetButton(w, "01 Normal", &modes, controls, "ModeNormal", {-240, y, 0}, [pm] { pm->SetNormalMode(); });
   widgetButton(w, "02 Orchestra", &modes, controls, "ModeOrchestra", {-80, y, 0}, [pm] { pm->SetOrquestraMode(); });
   widgetButton(w, "03 Record", &modes, controls, "ModeRecord", {80, y, 0}, [pm] { pm->SetRecordMode(); });
@@ -205,6 +226,11 @@ void buildSoundObjects(engine::World& w) {
 
 namespace {
 
+// The timeline's centre above the frame's centre, leaving room for a row of buttons under it.
+constexpr float kTimelineY = 48;
+// A shape's size in the sidebar.
+constexpr float kSidebarShape = 96;
+
 engine::TextureWidget& picture(engine::World& w, const char* name, SceneObject& parent, Vec3 at) {
   auto& o = w.create(name, &parent);
   o.transform().setLocalPosition(at);
@@ -217,7 +243,7 @@ engine::TextureWidget& picture(engine::World& w, const char* name, SceneObject& 
 }
 
 ModalObject& noteShape(engine::World& w, SceneObject& sidebar, SceneObject& timeline, const assets::NoteShape& s,
-                       const engine::AtlasPtr& atlas) {
+                       const engine::AtlasPtr& atlas, const engine::AtlasPtr& controls) {
   const std::string name(s.name);
   auto& o = w.create(name, &sidebar);
   o.setActive(false);
@@ -228,11 +254,22 @@ ModalObject& noteShape(engine::World& w, SceneObject& sidebar, SceneObject& time
   sprite.receivesInput = true;
   sprite.depth = 20;
   sprite.color = {1, 1, 1, 1};
-  o.addComponent<engine::BoxCollider>().size = {static_cast<float>(assets::kForms[0].width),
-                                                static_cast<float>(assets::kForms[0].height), 1};
+  o.addComponent<engine::BoxCollider>().size = {kSidebarShape, kSidebarShape, 1};
   o.addComponent<engine::SoundEmitter>();
   o.addComponent<engine::DragWidget>().dragParent = Ref<SceneObject>(&timeline);
+  auto& glowObject = w.create("Glow", &o);
+  glowObject.transform().setLocalPosition({0, 0, 1});
+  auto& glow = glowObject.addComponent<engine::SpriteWidget>();
+  glow.setAtlas(controls);
+  glow.setSpriteName("Glow");
+  glow.setSize(static_cast<int>(kSidebarShape * 1.5f), static_cast<int>(kSidebarShape * 1.5f));
+  glow.depth = 19;
+  glow.color = {1, 1, 1, 0};
+  o.addComponent<SoundGlow>().glow = Ref<engine::SpriteWidget>(&glow);
   auto& mo = o.addComponent<ModalObject>();
+  mo.scaleOrig = kSidebarShape / static_cast<float>(assets::kForms[0].width);
+  // On the timeline every form shows at its own pixel size.
+  mo.timelineScale = mo.ajusteScale / kSidebarShape;
   for (size_t i = 0; i < assets::kForms.size(); ++i)
     mo.audioClips[i] = AssetLibrary::clip(name + std::string(assets::kForms[i].suffix));
   o.setActive(true);
@@ -244,18 +281,22 @@ ModalObject& noteShape(engine::World& w, SceneObject& sidebar, SceneObject& time
 void buildSequencer(engine::World& w) {
   camera(w);
   background(w, "Background", {0.80f, 0.93f, 0.78f, 1}, kReferenceResolution.x, kReferenceResolution.y, {0, 0, 60});
-  background(w, "TimelineBand", {1.0f, 1.0f, 0.95f, 1}, 960, 560, {0, 0, 50});
+  // The band ends where a drop returns a shape to the sidebar (80 % of the width), and sits high
+  // enough for the buttons below it.
+  background(w, "TimelineBand", {1.0f, 1.0f, 0.95f, 1}, 864, 560, {-48, kTimelineY, 50});
   auto shapes = AssetLibrary::atlas("Shapes");
   auto controls = AssetLibrary::atlas("Controls");
 
   auto& timeline = w.create("Timeline");
+  timeline.transform().setLocalPosition({0, kTimelineY, 0});
+  // Two columns of four: every shape in view between the scroll buttons, none under them.
   auto& scroll = w.create("Scroll");
-  scroll.transform().setLocalPosition({560, 280, 0});
-  scroll.addComponent<engine::ScrollView>().viewHeight = 560;
+  scroll.transform().setLocalPosition({512, 224, 0});
+  scroll.addComponent<engine::ScrollView>().viewHeight = 448;
   auto& sidebar = w.create("Sidebar", &scroll);
-  sidebar.transform().setLocalPosition({-64, 0, 0});
+  sidebar.transform().setLocalPosition({-112, 0, 0});
   auto& table = sidebar.addComponent<engine::Table>();
-  table.columns = 1;
+  table.columns = 2;
   table.padding = {8, 8};
 
   auto& m = w.create("Sequencer");
@@ -270,7 +311,9 @@ void buildSequencer(engine::World& w) {
   manager.instructionsVolume = Ref<engine::TextureWidget>(&picture(w, "InstructionsVolume", timeline, {-380, 20, 0}));
   manager.targetIinstructions = Ref<engine::TextureWidget>(&picture(w, "TargetInstructions", timeline, {0, 0, 0}));
   auto& cross = layout::sprite(w, "Cross", &timeline, controls, "Cross", {0, 0, 0}, 16);
-  cross.color = {0.35f, 0.35f, 0.35f, 1};
+  // The manager still places it at every drop; a child reads no meaning into a cross there, so it
+  // is not shown.
+  cross.object().setActive(false);
   manager.crossSprite = Ref<engine::SpriteWidget>(&cross);
   auto& playhead = layout::sprite(w, "Playhead", &timeline, controls, "Playhead", {-480, 0, -10}, 25);
   playhead.object().addComponent<engine::BoxCollider>().size = {8, 560, 1000};
@@ -279,21 +322,22 @@ void buildSequencer(engine::World& w) {
   m.addComponent<CompositionSave>();
   m.setActive(true);
 
-  for (const auto& s : assets::kShapes) noteShape(w, sidebar, timeline, s, shapes);
+  for (const auto& s : assets::kShapes) noteShape(w, sidebar, timeline, s, shapes, controls);
   table.reposition();
 
   auto& buttons = w.create("Buttons");
   auto* mm = &manager;
-  const float y = -kReferenceResolution.y / 2 + 44;
-  widgetButton(w, "FormNormal", &buttons, controls, "FormNormal", {-420, y, 0}, [mm] { mm->SetNormal(); });
+  const float y = -kReferenceResolution.y / 2 + 64;
+  widgetButton(w, "FormNormal", &buttons, controls, "FormNormal", {-432, y, 0}, [mm] { mm->SetNormal(); });
   widgetButton(w, "FormHigh", &buttons, controls, "FormHigh", {-320, y, 0}, [mm] { mm->SetHigh(); });
-  widgetButton(w, "FormLow", &buttons, controls, "FormLow", {-220, y, 0}, [mm] { mm->SetLow(); });
-  widgetButton(w, "FormShort", &buttons, controls, "FormShort", {-120, y, 0}, [mm] { mm->SetShort(); });
-  widgetButton(w, "FormLong", &buttons, controls, "FormLong", {-20, y, 0}, [mm] { mm->SetLong(); });
-  widgetButton(w, "Play", &buttons, controls, "Play", {200, y + 10, 0}, [mm] { mm->Play(); });
-  widgetButton(w, "Reset", &buttons, controls, "Reset", {340, y + 10, 0}, [mm] { mm->Reset(); });
-  widgetButton(w, "ScrollUp", &buttons, controls, "ScrollUp", {560, 324, 0}, [mm] { mm->ScrollUp(); });
-  widgetButton(w, "ScrollDown", &buttons, controls, "ScrollDown", {560, -324, 0}, [mm] { mm->ScrollDown(); });
+  widgetButton(w, "FormLow", &buttons, controls, "FormLow", {-208, y, 0}, [mm] { mm->SetLow(); });
+  widgetButton(w, "FormShort", &buttons, controls, "FormShort", {-96, y, 0}, [mm] { mm->SetShort(); });
+  widgetButton(w, "FormLong", &buttons, controls, "FormLong", {16, y, 0}, [mm] { mm->SetLong(); });
+  auto& play = widgetButton(w, "Play", &buttons, controls, "Play", {200, y, 0}, [mm] { mm->Play(); });
+  play.object().addComponent<PlayButtonFace>().manager = Ref<ModalObjectManager>(&manager);
+  widgetButton(w, "Reset", &buttons, controls, "Reset", {330, y, 0}, [mm] { mm->Reset(); });
+  widgetButton(w, "ScrollUp", &buttons, controls, "ScrollUp", {512, 296, 0}, [mm] { mm->ScrollUp(); });
+  widgetButton(w, "ScrollDown", &buttons, controls, "ScrollDown", {512, -296, 0}, [mm] { mm->ScrollDown(); });
   addBackToMenu(w);
 }
 

@@ -167,6 +167,8 @@ void ModalObject::OnPressed(bool isPressed) {
       if (manager) manager->ShowTarget(mode, transform().localPosition() + engine::Vec3{50, 60, 0});
       if (e) e->setLoop(false);
       if (manager) manager->AddToPlayList(this);
+      // The shape has left the sidebar: the shapes below it move up into its place.
+      repositionTable(manager);
     }
   }
   Log::info(std::string("IS Pressed= ") + boolText(isPressed) + "  Was Dragging= " + boolText(wasDragging));

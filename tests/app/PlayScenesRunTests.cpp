@@ -123,7 +123,7 @@ TEST(SequencerScene, TheCompositionIsSavedAndLaidOutAgainOnTheNextStart) {
   ASSERT_EQ(second.code, 0) << second.out << second.err;
   EXPECT_TRUE(second.has("Composition laid out: 1 shapes on the timeline")) << second.out;
   EXPECT_NE(second.dumpAfter(5).find("ModalObject.mode=Short"), std::string::npos) << second.dumpAfter(5);
-  EXPECT_NE(second.dumpAfter(5).find("localPosition=(-240, -60, 0)"), std::string::npos) << second.dumpAfter(5);
+  EXPECT_NE(second.dumpAfter(5).find("localPosition=(-240, -108, 0)"), std::string::npos) << second.dumpAfter(5);
 }
 
 TEST(PlayScenes, BackButtonAndEscapeLeadToTheMenuAndPauseEndsTheSession) {
@@ -236,3 +236,109 @@ TEST(PlayScenes, MoreAppsOfflineShowsTheMakersInstalledApps) {
 }
 
 }  // namespace
+
+// Every control of the play scenes answers a press with a click; the play button's picture says
+// what the next press does; a shape the playhead sounds lights up.
+TEST(PlayControls, ClickPlayTurnsToStopAndTheSoundingShapeGlows) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SequencerButton\n"          // 3
+                   "wait 0.5\n"                            // 4
+                   "drag Scroll/Sidebar/Circle 300 400\n"  // 5
+                   "wait 1\n"                              // 6
+                   "dump Timeline/Circle/Glow\n"           // 7
+                   "click Buttons/Play\n"                  // 8
+                   "dump Buttons/Play\n"                   // 9
+                   "wait 1.2\n"                            // 10
+                   "dump Timeline/Circle/Glow\n"           // 11
+                   "click Buttons/Play\n"                  // 12
+                   "dump Buttons/Play\n"                   // 13
+                   "click Buttons/ScrollUp\n"              // 14
+                   "dump Buttons/ScrollUp\n"               // 15
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(9).find("SpriteWidget.spriteName=Stop"), std::string::npos) << r.dumpAfter(9);
+  EXPECT_NE(r.dumpAfter(9).find("SoundEmitter.clip=ButtonClick"), std::string::npos);
+  EXPECT_NE(r.dumpAfter(9).find("SoundEmitter.isPlaying=true"), std::string::npos);
+  EXPECT_NE(r.dumpAfter(13).find("SpriteWidget.spriteName=Play"), std::string::npos) << r.dumpAfter(13);
+  EXPECT_NE(r.dumpAfter(15).find("SoundEmitter.isPlaying=true"), std::string::npos) << r.dumpAfter(15);
+  auto alpha = [&](int line) {
+    const std::string d = r.dumpAfter(line);
+    const auto at = d.find("SpriteWidget.alpha=");
+    return at == std::string::npos ? -1.0 : std::stod(d.substr(at + 19));
+  };
+  EXPECT_LT(alpha(7), 0.05) << "dark once the sound of the drop is over: " << r.dumpAfter(7);
+  EXPECT_GT(alpha(11), 0.3) << "the playhead (near x -380 after 1.2 s) sounds it: " << r.dumpAfter(11);
+}
+
+// A tapped figure answers at once with a squash and stretch of more than 15 % that has settled
+// half a second later, while its particles fly.
+TEST(SoundObjectScene, ATappedFigureSquashesStretchesAndSettles) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SoundObjectsButton\n"      // 3
+                   "wait 1\n"                             // 4
+                   "click SoundObjects/Whale\n"           // 5
+                   "frames 4\n"                           // 6
+                   "dump SoundObjects/Whale\n"            // 7
+                   "dump SoundObjects/Whale/Particles\n"  // 8
+                   "wait 0.45\n"                          // 9
+                   "dump SoundObjects/Whale\n"            // 10
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  auto scale = [&](int line) {
+    const std::string d = r.dumpAfter(line);
+    const auto at = d.find("localScale=(");
+    float x = 0, y = 0;
+    if (at != std::string::npos) std::sscanf(d.c_str() + at, "localScale=(%f, %f", &x, &y);
+    return std::pair{x, y};
+  };
+  const auto [x1, y1] = scale(7);
+  EXPECT_TRUE(x1 >= 1.15f && y1 <= 0.85f) << "squashed: " << x1 << ", " << y1;
+  EXPECT_NE(r.dumpAfter(8).find("ParticleEmitter.emission=true"), std::string::npos) << r.dumpAfter(8);
+  const auto [x2, y2] = scale(10);
+  EXPECT_NEAR(x2, 1, 0.05) << "settled";
+  EXPECT_NEAR(y2, 1, 0.05);
+}
+
+// An idle figure blinks now and then; one that has sounded rests on its idle frame again.
+TEST(SoundObjectScene, IdleFiguresBlinkAndRestAfterTheirSound) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SoundObjectsButton\n"  // 3
+                   "wait 3.38\n"                      // 4
+                   "dump SoundObjects/Drum\n"         // 5
+                   "wait 0.2\n"                       // 6
+                   "dump SoundObjects/Drum\n"         // 7
+                   "click SoundObjects/Drum\n"        // 8
+                   "wait 0.3\n"                       // 9
+                   "dump SoundObjects/Drum\n"         // 10
+                   "wait 1\n"                         // 11
+                   "dump SoundObjects/Drum\n"         // 12
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(5).find("SpriteWidget.spriteName=Drum_1"), std::string::npos) << r.dumpAfter(5);
+  EXPECT_NE(r.dumpAfter(7).find("SpriteWidget.spriteName=Drum_0"), std::string::npos) << r.dumpAfter(7);
+  EXPECT_EQ(r.dumpAfter(10).find("SpriteWidget.spriteName=Drum_1"), std::string::npos) << "no blink while it sings";
+  EXPECT_NE(r.dumpAfter(12).find("SpriteWidget.spriteName=Drum_0"), std::string::npos) << r.dumpAfter(12);
+}
+
+// A figure sings to its normal sound and strikes its own pose to the orchestral one.
+TEST(SoundObjectScene, FiguresSingToTheirSoundAndPoseToTheOrchestra) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SoundObjectsButton\n"  // 3
+                   "wait 1\n"                         // 4
+                   "click SoundObjects/Bird\n"        // 5
+                   "frames 10\n"                      // 6
+                   "dump SoundObjects/Bird\n"         // 7
+                   "click \"Modes/02 Orchestra\"\n"   // 8
+                   "click SoundObjects/Bird\n"        // 9
+                   "frames 10\n"                      // 10
+                   "dump SoundObjects/Bird\n"         // 11
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(7).find("SpriteWidget.spriteName=Bird_2"), std::string::npos) << r.dumpAfter(7);
+  EXPECT_NE(r.dumpAfter(11).find("SoundEmitter.clip=Bird_orchestral"), std::string::npos) << r.dumpAfter(11);
+  EXPECT_NE(r.dumpAfter(11).find("SpriteWidget.spriteName=Bird_3"), std::string::npos) << r.dumpAfter(11);
+}

@@ -78,11 +78,11 @@ class AppScreenshot : public ::testing::Test {
     ASSERT_EQ(runner.run(script, false), 0) << out.str();
   }
 
-  void shoot(const std::string& name) {
+  void shoot(const std::string& name, int width = 1280, int height = 720) {
     engine::sdl::WindowOptions options;
     options.referenceResolution = {1280, 720};
-    options.windowWidth = 1280;
-    options.windowHeight = 720;
+    options.windowWidth = width;
+    options.windowHeight = height;
     options.sound = false;
     options.screenshotFile = std::filesystem::path(VUM_APP_SCREENSHOTS) / (name + ".png");
     options.screenshotAfter = 0.05;
@@ -139,14 +139,24 @@ TEST_F(AppScreenshot, SoundObjectSceneWithItsFiguresOnThePlane) {
   drive("wait 6\nclick Menu/SoundObjectsButton\nwait 0.5\n");
   shoot("sound-objects");
   EXPECT_TRUE(near(at(440, 360), {140, 217, 255})) << "the background plane between the figures";
-  // Inside each figure's body, left of its face.
+  // A point on each figure's body, clear of its face and outline, from its centre.
   const int xs[] = {240, 640, 1040};
+  const int body[6][2] = {{-40, -11}, {22, -24}, {-42, -22}, {-2, 20}, {0, 8}, {6, 2}};
   for (size_t i = 0; i < 6; ++i) {
     const auto& f = app::assets::kFigures[i];
     SCOPED_TRACE(std::string(f.name));
-    EXPECT_TRUE(near(at(xs[i % 3] - 40, i < 3 ? 510 : 220), {f.color.r, f.color.g, f.color.b}));
+    EXPECT_TRUE(near(at(xs[i % 3] + body[i][0], (i < 3 ? 510 : 256) + body[i][1]), {f.color.r, f.color.g, f.color.b}));
   }
-  EXPECT_TRUE(near(at(845, 70), {102, 187, 106})) << "the playback mode button, left of its white sign";
+  EXPECT_TRUE(near(at(838, 70), {102, 187, 106})) << "the playback mode button, left of its speaker";
+}
+
+TEST_F(AppScreenshot, SoundObjectsInRecordModeWithATappedFigure) {
+  drive(
+      "wait 6\nclick Menu/SoundObjectsButton\nwait 0.5\nclick \"Modes/03 Record\"\nclick SoundObjects/Cat\nframes "
+      "15\n");
+  shoot("sound-objects-record");
+  EXPECT_TRUE(near(at(640 + 124, 256), {229, 57, 53})) << "the red dot of the cat's record button, right of it";
+  EXPECT_TRUE(near(at(640 - 400 + 124, 510), {229, 57, 53})) << "the drum's";
 }
 
 TEST_F(AppScreenshot, SequencerWithShapesOnTheTimeline) {
@@ -160,6 +170,44 @@ TEST_F(AppScreenshot, SequencerWithShapesOnTheTimeline) {
   EXPECT_TRUE(near(at(840, 160), {255, 255, 242})) << "the timeline band";
   EXPECT_TRUE(near(at(20, 20), {204, 237, 199})) << "the scene's background outside the timeline";
 }
+
+TEST_F(AppScreenshot, MenuButtonsShowWhereTheyLead) {
+  drive("wait 6\nexpect-log Scene 1 laid out\n");
+  shoot("menu");
+  EXPECT_TRUE(near(at(360, 360), {255, 167, 38})) << "the orange plate of the figures' button";
+  EXPECT_TRUE(near(at(640 - 280 - 80, 360 - 60), {236, 64, 122})) << "the drum on it";
+  EXPECT_TRUE(near(at(640 + 280 - 110, 360 + 20), {255, 255, 242})) << "the timeline on the sequencer's button";
+}
+
+TEST_F(AppScreenshot, SequencerPlayingShowsStop) {
+  drive(
+      "wait 6\nclick Menu/SequencerButton\nwait 0.5\n"
+      "drag Scroll/Sidebar/Circle 300 200\ndrag Scroll/Sidebar/Heart 520 520\nclick Buttons/FormHigh\n"
+      "drag Scroll/Sidebar/Moon 700 380\nclick Buttons/Play\nwait 3.8\n");
+  shoot("sequencer-playing");
+  EXPECT_TRUE(near(at(840 - 44, 60), {239, 83, 80})) << "the play button's red Stop plate";
+  EXPECT_TRUE(near(at(300, 200), {244, 67, 54})) << "the circle on the timeline";
+}
+
+// The window scales the frame whole, with bars on the longer side: on a 4:3 tablet and a 21:9
+// screen the frame is drawn as in the reference window, its controls in place, nothing cut off.
+class AppScreenshotOnScreen : public AppScreenshot, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(AppScreenshotOnScreen, SequencerFrameKeepsItsLayout) {
+  const auto [width, height] = GetParam();
+  drive("wait 6\nclick Menu/SequencerButton\nwait 0.5\ndrag Scroll/Sidebar/Circle 300 200\n");
+  shoot("sequencer-" + std::to_string(width) + "x" + std::to_string(height), width, height);
+  ASSERT_EQ(surface->w, 1280);
+  ASSERT_EQ(surface->h, 720);
+  EXPECT_TRUE(near(at(300, 200), {244, 67, 54})) << "the circle on the timeline";
+  EXPECT_TRUE(near(at(1152 - 40, 64), {41, 182, 246})) << "the scroll-down button, bottom right";
+  EXPECT_TRUE(near(at(64 - 36, 656), {120, 144, 156})) << "the back button, top left";
+  EXPECT_TRUE(near(at(640, 4), {204, 237, 199})) << "the scene's background along the bottom edge";
+  EXPECT_TRUE(near(at(1276, 360), {204, 237, 199})) << "and along the right edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AppScreenshotOnScreen,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2560, 1080}));
 
 TEST_F(AppScreenshot, RegistrationPanelOverTheMenu) {
   drive("wait 6\nexpect-log Scene 1 laid out\n");
