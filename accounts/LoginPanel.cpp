@@ -32,6 +32,10 @@ void LoginPanel::OnShow() {
   ValidateUserPassword("");
 }
 
+void LoginPanel::ShowVersion(const std::string& version) {
+  if (versionLabel) versionLabel->text = version;
+}
+
 void LoginPanel::ValidateUserPassword(const std::string&) {
   if (!loginButton) return;
   const bool filled =

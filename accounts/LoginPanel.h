@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "platform/VumAppTypes.h"
+#include "platform/VumAppViews.h"
 #include "ui/PanelBase.h"
 
 namespace Qerto::Framework::UI {
@@ -16,7 +17,7 @@ namespace Qerto::Framework::UI {
 // The log-in panel: user name and password, and the hub to registration, recovery and deletion.
 // Hidden with `initialize` set, it goes on with the platform's start (online through the trophies
 // request, offline at once); moving to another account panel starts nothing.
-class LoginPanel : public PanelBase {
+class LoginPanel : public PanelBase, public Qerto::Framework::Managers::VersionLabelView {
  public:
   using UserLoginData = Qerto::Framework::Managers::VumAppTypes::UserLoginData;
 
@@ -31,6 +32,8 @@ class LoginPanel : public PanelBase {
   bool initialize = false;
   bool internetAvailable = false;
 
+  // The version text of the start-up, in the version label.
+  void ShowVersion(const std::string& version) override;
   // Bound to the value events of both inputs; the text passed is not used.
   void ValidateUserPassword(const std::string& s);
   // Bound to the panel's buttons.

@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "localization/QertoLanguage.h"
 #include "platform/VumApp.h"
-#include "recommendations/TrophiesPanel.h"
 #include "ui/PanelBase.h"
 #include "ui/VumAppUI.h"
 
@@ -18,11 +17,7 @@ void StartSession(bool internetAvailable) {
     app->Initialize(false);
     return;
   }
-  VumAppUI* ui = VumAppUI::Instance();
-  if (ui && ui->trophiesPanel)
-    ui->trophiesPanel->UploadTrohpies();
-  else
-    app->getTrophies();
+  app->getTrophies();
 }
 
 AlertPanel* alert() {

@@ -98,8 +98,7 @@ bool PasswordResetPanel::TakeAnswer(const RecoverProcessEndData& reply) {
 }
 
 std::string PasswordResetPanel::AnswerErrorText(const RecoverProcessEndData& reply) {
-  // An 800 without a player carries the text of a right answer, which would read as a success.
-  if (reply.s == RECOVER_OK) return PanelFlow::Localized("ERROR_NO_INTERNET", RESET_SHEET);
+  // Also for an 800 that names no player: the server answered, so its text is what the user reads.
   return PanelFlow::Localized(reply.m, RESET_SHEET);
 }
 

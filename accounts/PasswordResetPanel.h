@@ -56,7 +56,7 @@ class PasswordResetPanel : public PanelBase {
   // A right answer: its player is the one whose password is set next, and the new-password panel
   // opens after 0.5 s. False for any other reply, also an 800 that names no player.
   bool TakeAnswer(const RecoverProcessEndData& reply);
-  // What a wrong or unusable answer shows.
+  // What a failed answer shows: the reply's text looked up in the recovery sheet.
   static std::string AnswerErrorText(const RecoverProcessEndData& reply);
   // A step without a readable reply ends its progress alert with the no-connection text; the
   // panel that asked stays as it was.

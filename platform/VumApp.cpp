@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "accounts/ActiveSessionPanel.h"
-#include "accounts/LoginPanel.h"
 #include "engine/canvas/Text.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "platform/VumAppPluginBridge.h"
 #include "platform/VumAppSplash.h"
+#include "platform/VumAppViews.h"
 #include "platform/VumComunications.h"
 #include "platform/VumDebug.h"
 #include "platform/VumSaveCache.h"
+#include "ui/PanelBase.h"
 #include "ui/VumAppUI.h"
 
 namespace Qerto::Framework::Managers {
@@ -20,6 +20,7 @@ namespace Qerto::Framework::Managers {
 using engine::device::Device;
 using engine::device::LocalDateTime;
 using engine::device::PlatformKind;
+using Qerto::Framework::UI::PanelBase;
 using Qerto::Framework::UI::VumAppUI;
 
 const bool VumApp::stateResetRegistered_ = [] {
@@ -50,9 +51,12 @@ std::string VumApp::userAge() { return playerData()->edad.value_or(""); }
 std::string VumApp::OperativeSystem() {
   switch (Device::platform()) {
     case PlatformKind::IPhone:
-    case PlatformKind::IPad: return "ios";
-    case PlatformKind::WindowsPlayer: return "windows";
-    default: return "android";
+    case PlatformKind::IPad:
+      return "ios";
+    case PlatformKind::WindowsPlayer:
+      return "windows";
+    default:
+      return "android";
   }
 }
 
@@ -76,7 +80,8 @@ void VumApp::Init() {
 }
 
 void VumApp::onEnable() {
-  sceneLoadedSubscription_ = world().sceneLoaded().subscribe(weak_from_this(), [this](int scene) { OnLevelFinishedLoading(scene, 0); });
+  sceneLoadedSubscription_ =
+      world().sceneLoaded().subscribe(weak_from_this(), [this](int scene) { OnLevelFinishedLoading(scene, 0); });
 }
 
 void VumApp::onDisable() {
@@ -93,7 +98,7 @@ void VumApp::onFirstActivation() { startTask(StartTask()); }
 
 engine::Task VumApp::StartTask() {
   VumAppUI* ui = VumAppUI::Instance();
-  if (ui && ui->loginPanel && ui->loginPanel->versionLabel) ui->loginPanel->versionLabel->text = VERSION_INFO;
+  if (auto* login = ui ? ui->loginPanel.as<VersionLabelView>() : nullptr) login->ShowVersion(VERSION_INFO);
   if (_isInitialized) {
     co_await engine::NextFrame{};
     co_return;
@@ -113,22 +118,23 @@ void VumApp::StartUpdated() {
   std::optional<std::string> logged = VumAppPluginBridge::GetLoggedUserInfo();
   if (logged && !logged->empty()) {
     VumAppUI* ui = VumAppUI::Instance();
-    if (ui && ui->activeSessionPanel) {
-      ui->activeSessionPanel->Show(0);
+    if (PanelBase* panel = ui ? ui->activeSessionPanel.panel() : nullptr) {
+      panel->Show(0);
       return;
     }
     engine::Log::error("An active session is stored but the layout has no active-session panel");
   }
-  startTask(VumComunications::CheckInternetConnection(SimpleDelegate<>(this, &VumApp::InternetConnectionOKDelegate),
-                                                      SimpleDelegate<>(this, &VumApp::InternetConnectionFailedDelegate)));
+  startTask(
+      VumComunications::CheckInternetConnection(SimpleDelegate<>(this, &VumApp::InternetConnectionOKDelegate),
+                                                SimpleDelegate<>(this, &VumApp::InternetConnectionFailedDelegate)));
 }
 
 void VumApp::InternetConnectionOKDelegate() {
   DebugLine("Internet available, initialized in online mode");
   internetAvailable = true;
   VumAppUI* ui = VumAppUI::Instance();
-  if (ui && ui->loginPanel) {
-    ui->loginPanel->Show(0);
+  if (PanelBase* panel = ui ? ui->loginPanel.panel() : nullptr) {
+    panel->Show(0);
     return;
   }
   engine::Log::error("The layout has no log-in panel; starting with the default player");
@@ -246,7 +252,8 @@ LocalDateTime VumApp::PHPStringToDateTime(const std::optional<std::string>& text
   char sep1 = 0, sep2 = 0, t = 0;
   int used = 0;
   size_t start = s.find_first_not_of(' ');
-  if (start == std::string::npos) throw std::invalid_argument("String '" + s + "' was not recognized as a valid DateTime.");
+  if (start == std::string::npos)
+    throw std::invalid_argument("String '" + s + "' was not recognized as a valid DateTime.");
   const char* p = s.c_str() + start;
   int n = std::sscanf(p, "%d%c%d%c%d%n", &y, &sep1, &mo, &sep2, &day, &used);
   bool ok = n == 5 && sep1 == sep2 && (sep1 == '-' || sep1 == '/');

@@ -1,11 +1,12 @@
 // The game-facing save and report operations of VumApp.
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/json/JsonFwd.h"
 #include "platform/VumApp.h"
-#include "platform/VumComunications.h"
+#include "platform/VumEndpoints.h"
+#include "platform/VumRequestFlow.h"
 #include "platform/VumSaveCache.h"
 
 namespace Qerto::Framework::Managers {
@@ -25,6 +26,27 @@ std::optional<std::string> cachedGameData() {
   auto save = VumSaveCache::gameSaveData();
   if (!save) return std::nullopt;
   return save->game_data;
+}
+
+// The save to play: the server's or the local one, whichever is later (the server's is then kept
+// locally); the local one when the server gave none.
+std::optional<std::string> reconciledGameData(const std::optional<VumApp::GameData>& server) {
+  if (!server) return cachedGameData();
+  auto local = VumSaveCache::gameSaveData();
+  if (!local) return server->game_data;
+  const auto serverDate = VumSaveCache::SaveDate(server->date_end);
+  const auto localDate = VumSaveCache::SaveDate(local->date_end);
+  if (VumApp::isDebugOn()) {
+    VumApp::DebugLine("Server data date: " + generalDateText(serverDate));
+    VumApp::DebugLine("Cached session date: " + generalDateText(localDate));
+  }
+  if (VumSaveCache::isLater(localDate, serverDate)) {
+    if (VumApp::isDebugOn()) VumApp::DebugLine("Cached version is newer");
+    return local->game_data;
+  }
+  if (VumApp::isDebugOn()) VumApp::DebugLine("Server version is newer");
+  VumSaveCache::SaveGameData(*server);
+  return server->game_data;
 }
 
 }  // namespace
@@ -63,38 +85,14 @@ void VumApp::LoadGameData(LoadGameDelegate appGameLoadDelegate) {
 }
 
 engine::Task VumApp::LoadGameTask(std::string playerId, int gameId, LoadGameDelegate appGameLoadDelegate) {
-  auto request =
-      VumComunications::POST("/game/loadgame", {{"player_id", playerId}, {"game_id", std::to_string(gameId)}});
-  co_await request;
-  std::optional<GameData> server;
-  try {
-    if (!request->failed()) server = engine::json::read<GameData>(request->text());
-  } catch (const engine::json::ReadError& e) {
-    if (isDebugOn()) engine::Log::info(e.what());
-  }
-  std::optional<std::string> result;
-  if (!server) {
-    result = cachedGameData();
-  } else if (auto local = VumSaveCache::gameSaveData()) {
-    const auto serverDate = VumSaveCache::SaveDate(server->date_end);
-    const auto localDate = VumSaveCache::SaveDate(local->date_end);
-    if (isDebugOn()) {
-      DebugLine("Server data date: " + generalDateText(serverDate));
-      DebugLine("Cached session date: " + generalDateText(localDate));
-    }
-    if (VumSaveCache::isLater(localDate, serverDate)) {
-      if (isDebugOn()) DebugLine("Cached version is newer");
-      result = local->game_data;
-    } else {
-      if (isDebugOn()) DebugLine("Server version is newer");
-      VumSaveCache::SaveGameData(*server);
-      result = server->game_data;
-    }
-  } else {
-    result = server->game_data;
-  }
-  if (appGameLoadDelegate) appGameLoadDelegate(result);
-  showAccessIcon(false);
+  return VumRequestFlow::Run<GameData>(
+      VumEndpoints::LoadGame(std::move(playerId), gameId), VumRequestFlow::FAILED_IS_NONE,
+      [callback = std::move(appGameLoadDelegate)](VumRequestFlow::Reply<GameData> reply) {
+        if (reply.readError && isDebugOn()) engine::Log::info(*reply.readError);
+        const std::optional<std::string> result = reconciledGameData(reply.record);
+        if (callback) callback(result);
+        showAccessIcon(false);
+      });
 }
 
 engine::TaskHandle VumApp::ReportSessions(const std::string& serializedReportSessions,
@@ -104,16 +102,14 @@ engine::TaskHandle VumApp::ReportSessions(const std::string& serializedReportSes
 
 engine::Task VumApp::ReportSessionsTask(std::string serializedReportSessions,
                                         ReportSessionsResultDelegate reportSessionsResultDelegate, int dataSize) {
-  auto request = VumComunications::POST("/game/reportsessions", {{"game_sessions", serializedReportSessions}});
-  co_await request;
-  std::optional<ReportSessionsResultData> result;
-  try {
-    // A failed request gives no record, whatever body came with its error status.
-    if (!request->failed()) result = engine::json::read<ReportSessionsResultData>(request->text());
-  } catch (const engine::json::ReadError& e) {
-    if (isDebugOn()) engine::Log::info(e.what());
-  }
-  if (reportSessionsResultDelegate) reportSessionsResultDelegate(result, dataSize);
+  // A failed request gives no record, whatever body came with its error status.
+  return VumRequestFlow::Run<ReportSessionsResultData>(
+      VumEndpoints::ReportSessions(std::move(serializedReportSessions)), VumRequestFlow::FAILED_IS_NONE,
+      [callback = std::move(reportSessionsResultDelegate),
+       dataSize](VumRequestFlow::Reply<ReportSessionsResultData> reply) {
+        if (reply.readError && isDebugOn()) engine::Log::info(*reply.readError);
+        if (callback) callback(reply.record, dataSize);
+      });
 }
 
 bool VumApp::isDebugOn() {

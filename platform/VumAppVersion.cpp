@@ -2,11 +2,10 @@
 // operating system; a newer one holds the start at the update prompt.
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
-#include "framework/QertoSerialization.h"
 #include "platform/VersionUpdatePanel.h"
 #include "platform/VumApp.h"
-#include "platform/VumComunications.h"
 #include "platform/VumEndpoints.h"
+#include "platform/VumRequestFlow.h"
 #include "ui/VumAppUI.h"
 
 namespace Qerto::Framework::Managers {
@@ -20,7 +19,8 @@ void VumApp::CheckVersionInternetConnectionFailedDelegate() {
 
 void VumApp::CheckVersionInternetConnectionOKDelegate() {
   if (debug) DebugLine("Internet available, checking version request");
-  if (VumApp* app = Instance()) app->GameVersionUpdate(SimpleDelegate<GameVersionUpdateData>(app, &VumApp::DownloadVersionDelegate));
+  if (VumApp* app = Instance())
+    app->GameVersionUpdate(SimpleDelegate<GameVersionUpdateData>(app, &VumApp::DownloadVersionDelegate));
 }
 
 void VumApp::GameVersionUpdate(SimpleDelegate<GameVersionUpdateData> callback) {
@@ -29,24 +29,21 @@ void VumApp::GameVersionUpdate(SimpleDelegate<GameVersionUpdateData> callback) {
 
 engine::Task VumApp::GameVersionUpdateTask(std::string so, int gameId, SimpleDelegate<GameVersionUpdateData> callback) {
   const std::string version = engine::device::Device::buildVersion();
-  auto request = VumEndpoints::ValidateVersion(so, gameId, version);
-  if (debug) engine::Log::info("Sending: ----> OS: " + so + ", GameID: " + std::to_string(gameId) + ", version: " + version);
-  GameVersionUpdateData result;
-  auto handle = VumComunications::POST(request.path, request.form);
+  if (debug)
+    engine::Log::info("Sending: ----> OS: " + so + ", GameID: " + std::to_string(gameId) + ", version: " + version);
   SetAccessIcon(true);
-  co_await handle;
-  if (handle->failed()) {
-    if (debug) engine::Log::info("Error request version update");
-  } else {
-    if (debug) engine::Log::info("Request version received: " + handle->text());
-    try {
-      if (auto read = QertoSerialization::FromJson<GameVersionUpdateData>(handle->text())) result = *read;
-    } catch (const std::exception&) {
-      if (debug) engine::Log::info("Error deserializing data");
-    }
-  }
-  SetAccessIcon(false);
-  if (callback) callback(result);
+  return VumRequestFlow::Run<GameVersionUpdateData>(
+      VumEndpoints::ValidateVersion(so, gameId, version), VumRequestFlow::FAILED_IS_NONE,
+      [this, callback = std::move(callback)](VumRequestFlow::Reply<GameVersionUpdateData> reply) {
+        if (reply.failed) {
+          if (debug) engine::Log::info("Error request version update");
+        } else {
+          if (debug) engine::Log::info("Request version received: " + reply.text);
+          if (reply.readError && debug) engine::Log::info("Error deserializing data");
+        }
+        SetAccessIcon(false);
+        if (callback) callback(reply.record.value_or(GameVersionUpdateData{}));
+      });
 }
 
 namespace {
@@ -73,7 +70,8 @@ void VumApp::DownloadVersionDelegate(GameVersionUpdateData loadedData) {
   // Without a store link for this system the prompt's only button would lead nowhere.
   std::string link = storeLinkFor(OperativeSystem(), *loadedData.version->front());
   if (link.empty()) {
-    engine::Log::warning("The newer version has no store link for " + OperativeSystem() + "; going on without the update prompt");
+    engine::Log::warning("The newer version has no store link for " + OperativeSystem() +
+                         "; going on without the update prompt");
     StartUpdated();
     return;
   }

@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Task.h"
 #include "platform/VumAppTypes.h"
+#include "platform/VumAppViews.h"
 
 namespace Qerto::Framework::UI {
 
@@ -18,7 +19,8 @@ namespace Qerto::Framework::UI {
 // recommendations, with its title, its picture (downloaded here) and a button that opens its
 // download link. Its object also carries the PluginWrapper of the offline slots, and stays active
 // in the layout: the picture downloads run on it.
-class GameRecommendationsReceived : public engine::Component {
+class GameRecommendationsReceived : public engine::Component,
+                                    public Qerto::Framework::Managers::OnlineRecommendationsView {
  public:
   // Seconds after which a picture download is abandoned.
   static constexpr float TIME_OUT_IMAGES = 10.0f;
@@ -45,17 +47,18 @@ class GameRecommendationsReceived : public engine::Component {
   // Fills the slots in order from list_recom and starts their picture downloads. A list that is
   // missing, shorter than the slots or holding a null entry stops the fill there with
   // std::out_of_range; the slots filled before keep their new content.
-  void GetRecommendations(const Qerto::Framework::Managers::VumAppTypes::RecommendationsOnlineData& loadedData);
+  void GetRecommendations(
+      const Qerto::Framework::Managers::VumAppTypes::RecommendationsOnlineData& loadedData) override;
   // Shows every online slot and hides the single-app slot.
-  void ActiveObjects();
+  void ActiveObjects() override;
   // Clears `available` and asks the server for a new set.
-  void UploadRecommendations();
+  void UploadRecommendations() override;
   engine::Task DelayUpdateRecommendations();
   // For controls of the layout: a new set 2 s later.
   void UpdateRecommendations();
   // Opens the slot's download link with the system, unchanged.
   void OpenLink(int i);
-  bool AvailableRecommendationsOnline() const { return available; }
+  bool AvailableRecommendationsOnline() const override { return available; }
   engine::Task DownloadGameRecommendationImage(std::string imageLink, engine::Ref<engine::canvas::Image> image);
 
  protected:

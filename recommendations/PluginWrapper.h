@@ -12,11 +12,12 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/device/JavaBridge.h"
+#include "platform/VumAppViews.h"
 
 // The offline recommendation slots: the maker's other apps installed on the device, found once
 // through the package manager (over the Java bridge), shown in a random arrangement and launched
 // when their slot is tapped. Sits on the object of GameRecommendationsReceived.
-class PluginWrapper : public engine::Component {
+class PluginWrapper : public engine::Component, public Qerto::Framework::Managers::OfflineRecommendationsView {
  public:
   // One slot; the image on the button's object shows the app's icon.
   struct Game {
@@ -45,13 +46,13 @@ class PluginWrapper : public engine::Component {
   bool recommendationsAvailable = false;
 
   // Scans the device's installed apps, then fills the slots. Runs to completion.
-  void GetRecommendationsOffline();
+  void GetRecommendationsOffline() override;
   // Fills the slots from the apps found, in a new random arrangement.
-  void LoadRecommendationsOffline();
+  void LoadRecommendationsOffline() override;
   // Launches the app of slot i.
   void ShowApps(int i);
-  bool DataCollected() const { return dataCollected; }
-  bool AvailableRecommendationsOffline() const { return recommendationsAvailable; }
+  bool DataCollected() const override { return dataCollected; }
+  bool AvailableRecommendationsOffline() const override { return recommendationsAvailable; }
   void RecommendationsNotAvailable() { recommendationsAvailable = false; }
 
  protected:

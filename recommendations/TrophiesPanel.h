@@ -4,13 +4,14 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "platform/VumAppTypes.h"
+#include "platform/VumAppViews.h"
 #include "ui/PanelBase.h"
 
 namespace Qerto::Framework::UI {
 
 // Shows how many trophies the player has earned in this game. Every hide brings the platform into
 // play (VumApp::Initialize), which ends the start-up after a log-in.
-class TrophiesPanel : public PanelBase {
+class TrophiesPanel : public PanelBase, public Qerto::Framework::Managers::TrophiesView {
  public:
   TrophiesPanel();
 
@@ -22,7 +23,7 @@ class TrophiesPanel : public PanelBase {
   void OnHide() override;
   // Bound to the close button; also called by name: "Close".
   void Close();
-  void readTrophies(const Qerto::Framework::Managers::VumAppTypes::TrophiesData& trophies);
+  void readTrophies(const Qerto::Framework::Managers::VumAppTypes::TrophiesData& trophies) override;
   // Asks the server for the player's trophies (VumApp::getTrophies).
   void UploadTrohpies();
 };

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "engine/json/Json.h"
-#include "localization/ServerMessageKeys.h"
+#include "platform/ServerMessageKeys.h"
 #include "server/ServerLog.h"
 #include "server/SitePictures.h"
 

@@ -7,27 +7,30 @@
 #include "engine/core/Task.h"
 #include "framework/QertoMonoSingleton.h"
 #include "ui/PanelDeclarations.h"
+#include "ui/PanelRef.h"
 
 namespace Qerto::Framework::UI {
 
 // The root of the platform's UI: one reference per panel (all set in the UI layout), the access
 // icon (a spinner shown while some server requests run), the background dimmer, and the UI event
-// dispatcher the panels need to receive taps. Other parts reach the panels only through here.
+// dispatcher the panels need to receive taps. Other parts reach the panels only through here; the
+// platform, which lies below the account and recommendation features, reaches theirs as PanelBase
+// or by a part they implement (PanelRef::as).
 class VumAppUI : public Utils::QertoMonoSingleton<VumAppUI> {
  public:
   VumAppUI();
 
   bool activeEventSystem = true;
-  engine::Ref<::ActiveSessionPanel> activeSessionPanel;
-  engine::Ref<LoginPanel> loginPanel;
-  engine::Ref<RegisterPanel> registerPanel;
-  engine::Ref<TermsAndPrivacyPanel> privacyPolicyPanel;
-  engine::Ref<PasswordResetPanel> resetPasswordPanel;
-  engine::Ref<UserDeletePanel> deleteUserPanel;
-  engine::Ref<GameRecommendationsReceived> gameRecommendationsReceived;
-  engine::Ref<GameRecommendationsPanel> gameRecommendationsPanel;
+  PanelRef<::ActiveSessionPanel> activeSessionPanel;
+  PanelRef<LoginPanel> loginPanel;
+  PanelRef<RegisterPanel> registerPanel;
+  PanelRef<TermsAndPrivacyPanel> privacyPolicyPanel;
+  PanelRef<PasswordResetPanel> resetPasswordPanel;
+  PanelRef<UserDeletePanel> deleteUserPanel;
+  PanelRef<GameRecommendationsReceived> gameRecommendationsReceived;
+  PanelRef<GameRecommendationsPanel> gameRecommendationsPanel;
   engine::Ref<VersionUpdatePanel> versionUpdatePanel;
-  engine::Ref<TrophiesPanel> trophiesPanel;
+  PanelRef<TrophiesPanel> trophiesPanel;
   engine::Ref<AlertPanel> alertPanel;
   engine::Ref<::VumAppSplash> splashScreen;
   engine::Ref<engine::canvas::Image> backdroundDimmer;

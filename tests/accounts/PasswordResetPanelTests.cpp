@@ -300,8 +300,10 @@ TEST_F(PasswordResetTest, AWrongMethodOneAnswerRemovesTheContentAtOnceAndThePane
   };
   const Case cases[] = {
       {kWrongAnswer, "That answer is not right. Let's try again."},
-      // An 800 that names no player cannot lead to a new password.
-      {R"({"s":800,"m":"RECOVER_ANSWER_OK","player_data":{"username":"sol"}})", kNoInternet},
+      // An 800 that names no player cannot lead to a new password: a failed answer with the
+      // server's text, not the no-connection one.
+      {R"({"s":800,"m":"RECOVER_ANSWER_OK","player_data":{"username":"sol"}})",
+       "That's right! Now choose a new password."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

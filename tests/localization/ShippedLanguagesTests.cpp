@@ -11,8 +11,8 @@
 #include "engine/storage/Storage.h"
 #include "engine/xml/Xml.h"
 #include "localization/QertoLanguage.h"
-#include "localization/ServerMessageKeys.h"
 #include "localization/TextKeys.h"
+#include "platform/ServerMessageKeys.h"
 #include "tests/support/WorldFixture.h"
 
 namespace localization_tests {

@@ -8,7 +8,8 @@ namespace Qerto::Framework::Localization {
 // The message keys the platform server sends in `m`, and the sheet in which the client looks
 // each one up. The server answers with exactly these keys; the language files hold a text for
 // every key under its sheet. The operation tells which reply a key belongs to, and the code is
-// the result code the server sends with it.
+// the result code the server sends with it. One of the wire records (platform_types) the server
+// shares; the namespace is that of the language tables, whose sheets hold the texts.
 namespace ServerMessageKeys {
 
 enum class Operation {

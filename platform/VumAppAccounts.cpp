@@ -8,8 +8,8 @@
 #include "framework/QertoSerialization.h"
 #include "platform/VumApp.h"
 #include "platform/VumAppPluginBridge.h"
-#include "platform/VumComunications.h"
 #include "platform/VumEndpoints.h"
+#include "platform/VumRequestFlow.h"
 
 namespace Qerto::Framework::Managers {
 
@@ -20,28 +20,18 @@ template <class R>
 using ResultDelegate = Qerto::Framework::Delegates::SimpleDelegate<std::optional<R>>;
 using PlayerData = VumApp::PlayerData;
 
-// The reply text alone decides: an empty one (no answer, time-out) gives no record, one that is
-// not the record is logged and gives none. Nothing of the text goes to the log (the reader's
-// message quotes it), since a reply may echo what was sent.
-template <class R>
-std::optional<R> readReply(const std::string& text) {
-  try {
-    return QertoSerialization::FromJson<R>(text);
-  } catch (const engine::json::ReadError&) {
-    engine::Log::error("Wrong string coming from the server");
-    return std::nullopt;
-  }
-}
-
-// Posts the form, waits for the reply, lets `handle` update the manager's state and then calls
-// back, so the caller already sees that state.
+// Every reply body is read, that of an error status too: an empty one (no answer, time-out) gives
+// no record, one that is not the record is logged and gives none. Nothing of the text goes to the
+// log (the reader's message quotes it), since a reply may echo what was sent. `handle` updates the
+// manager's state before the callback, so the caller already sees that state.
 template <class R, class Handle>
 engine::Task requestTask(Request request, ResultDelegate<R> callback, Handle handle) {
-  auto reply = VumComunications::POST(request.path, request.form);
-  co_await reply;
-  std::optional<R> result = readReply<R>(reply->text());
-  handle(result);
-  if (callback) callback(result);
+  return VumRequestFlow::Run<R>(std::move(request), VumRequestFlow::READS_FAILED_REPLY,
+                                [callback = std::move(callback), handle](VumRequestFlow::Reply<R> reply) {
+                                  if (reply.readError) engine::Log::error("Wrong string coming from the server");
+                                  handle(reply.record);
+                                  if (callback) callback(reply.record);
+                                });
 }
 
 template <class R>

@@ -7,8 +7,8 @@
 #include "framework/QertoSerialization.h"
 #include "platform/VumApp.h"
 #include "platform/VumCache.h"
-#include "platform/VumComunications.h"
 #include "platform/VumEndpoints.h"
+#include "platform/VumRequestFlow.h"
 
 namespace Qerto::Framework::Managers {
 
@@ -49,36 +49,35 @@ R cachedRecord(const Catalog& catalog) {
 // Online: the reply as the server sent it, kept in the cache once it has been read. An empty or
 // unreadable reply gives no record and leaves the cached copy as it was.
 template <class R>
-std::optional<R> serverRecord(const Catalog& catalog, const std::string& text) {
-  std::optional<R> record;
-  try {
-    record = QertoSerialization::FromJson<R>(text);
-  } catch (const engine::json::ReadError& e) {
-    engine::Log::error(std::string("Wrong string coming from the server for ") + catalog.label + ": " + e.what());
+std::optional<R> serverRecord(const Catalog& catalog, VumRequestFlow::Reply<R> reply) {
+  if (reply.readError) {
+    engine::Log::error(std::string("Wrong string coming from the server for ") + catalog.label + ": " +
+                       *reply.readError);
     return std::nullopt;
   }
-  if (!record) {
+  if (!reply.record) {
     engine::Log::warning(std::string("Empty reply for ") + catalog.label + "; the cached copy is kept");
     return std::nullopt;
   }
   debugInfo(std::string(catalog.label) + " updated from server.");
-  VumCache::SetString(catalog.cacheKey, text);
-  return record;
+  VumCache::SetString(catalog.cacheKey, reply.text);
+  return std::move(reply.record);
 }
 
 template <class R>
 engine::Task catalogTask(VumEndpoints::Request request, Catalog catalog,
                          Qerto::Framework::Delegates::SimpleDelegate<std::optional<R>> callback) {
-  auto reply = VumComunications::GET(request.path);
-  co_await reply;
-  std::optional<R> result;
-  if (reply->failed()) {
-    if (catalog.logsFailure) engine::Log::info("Entra en error != null");
-    result = cachedRecord<R>(catalog);
-  } else {
-    result = serverRecord<R>(catalog, reply->text());
-  }
-  if (callback) callback(result);
+  return VumRequestFlow::Run<R>(std::move(request), VumRequestFlow::FAILED_IS_NONE,
+                                [catalog, callback = std::move(callback)](VumRequestFlow::Reply<R> reply) {
+                                  std::optional<R> result;
+                                  if (reply.failed) {
+                                    if (catalog.logsFailure) engine::Log::info("Entra en error != null");
+                                    result = cachedRecord<R>(catalog);
+                                  } else {
+                                    result = serverRecord<R>(catalog, std::move(reply));
+                                  }
+                                  if (callback) callback(result);
+                                });
 }
 
 }  // namespace
