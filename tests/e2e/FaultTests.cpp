@@ -1,5 +1,6 @@
 // The app under failure: a server that fails the sessions report in every way a network does, an
-// app killed while it rewrites a large sessions cache, and a data folder it cannot write.
+// app killed while it rewrites a large sessions cache, a data folder it cannot write, and a server
+// that does not know the app's token.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -283,6 +284,23 @@ TEST(EndToEnd, DataFolderThatCannotBeCreatedStillPlays) {
   ++e2e::Tally::get().faultsInjected;
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(r.has("Could not write")) << r.out;
+}
+
+// A server made with another app token answers every request 401: the app says so in one line,
+// however many requests are refused, beside the lines of the operations themselves.
+TEST(EndToEnd, AServerThatRefusesTheAppsTokenIsNamedOnceInTheLog) {
+  e2e::LocalServer server;
+  Installation app;
+  auto args = server.appOptions();
+  args.insert(args.end(), {"--app-token", "0123456789abcdef0123456789abcdef01234567"});
+  auto r = app.run(e2e::logIn("demo", "demo-play-1") + "quit\n", args);
+  ++e2e::Tally::get().faultsInjected;
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_GE(e2e::countOf(server.log(), " 401 "), 2u) << "the version check and the log-in were refused\n"
+                                                     << server.log();
+  EXPECT_EQ(e2e::countOf(r.out, "The platform server refused the app's token"), 1u) << r.out;
+  EXPECT_TRUE(r.has("Error request version update")) << r.out;
+  EXPECT_TRUE(r.has("initialized in online mode")) << r.out;
 }
 
 }  // namespace
