@@ -18,9 +18,11 @@ namespace Qerto::Framework::Managers {
 // initialization or resume to the next pause. It hosts every server request of the platform as a
 // frame task on its own object, which survives scene loads.
 //
-// Its operations are grouped by feature across files: lifecycle and sessions (VumApp.cpp), the
-// version check (VumAppVersion.cpp), game saves and reports (VumAppSaves.cpp), and the account,
-// catalog and recommendation requests beside their features.
+// Its operations are grouped by feature across the files of the platform library: lifecycle and
+// sessions (VumApp.cpp), the version check (VumAppVersion.cpp), game saves and reports
+// (VumAppSaves.cpp), the account, catalog and recommendation requests (VumAppAccounts.cpp,
+// VumAppCatalogs.cpp, VumAppRecommendations.cpp). Every request goes through VumRequestFlow; the
+// panels of the features above are reached through the UI root.
 class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, public VumAppTypes {
  public:
   template <class... A>
@@ -84,7 +86,7 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
   // `debug` of the manager in the scene, read without creating one.
   static bool isDebugOn();
 
-  // account requests (accounts/VumAppAccounts.cpp): each posts one form and calls back once with
+  // account requests (VumAppAccounts.cpp): each posts one form and calls back once with
   // the reply record, or with none when no readable reply came
   using UserLoginDelegate = SimpleDelegate<std::optional<UserLoginData>>;
   using UserRegistrationDelegate = SimpleDelegate<std::optional<UserRegistrationData>>;
@@ -92,7 +94,8 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
   using RecoverProcessEndDelegate = SimpleDelegate<std::optional<RecoverProcessEndData>>;
   using PasswordResetDelegate = SimpleDelegate<std::optional<PasswordResetData>>;
   void UserLogin(const std::string& userName, const std::string& password, UserLoginDelegate userSessionResultDelegate);
-  void DeleteUser(const std::string& userName, const std::string& password, UserLoginDelegate userSessionResultDelegate);
+  void DeleteUser(const std::string& userName, const std::string& password,
+                  UserLoginDelegate userSessionResultDelegate);
   void UserRegistration(const std::string& userName, const std::string& passwordA, const std::string& passwordB,
                         int questionIndex, const std::string& answer, int gender, const std::string& age,
                         bool acceptedPrivacyPolicy, UserRegistrationDelegate userRegistrationResultDelegate);
@@ -104,7 +107,7 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
   void PasswordReset(const std::string& userID, const std::string& passwordA, const std::string& passwordB,
                      PasswordResetDelegate passwordResetDelegate);
 
-  // catalog requests (accounts/VumAppCatalogs.cpp): the last readable reply is kept in VumCache
+  // catalog requests (VumAppCatalogs.cpp): the last readable reply is kept in VumCache
   // and stands in for the server when it cannot be reached
   using SecurityQuestionsDelegate = SimpleDelegate<std::optional<SecurityCuestionData>>;
   using TermsDelegate = SimpleDelegate<std::optional<TermsData>>;
@@ -113,7 +116,7 @@ class VumApp : public Qerto::Framework::Utils::QertoMonoSingleton<VumApp>, publi
   void GetTerms(TermsDelegate termsDelegate);
   void GetPrivacyPolicy(PrivacyPolicyDelegate privacyPolicyDelegate);
 
-  // recommendations, trophies and app information (recommendations/VumAppRecommendations.cpp)
+  // recommendations, trophies and app information (VumAppRecommendations.cpp)
   using AppInfoDelegate = SimpleDelegate<std::optional<AppData>>;
   void GetAppInfo(int appID, AppInfoDelegate getAppInfoDelegate);
   void GetGameRecommendationsOnline();
