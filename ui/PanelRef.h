@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <type_traits>
 
 #include "engine/core/Component.h"
@@ -17,7 +16,6 @@ template <class T>
 class PanelRef {
  public:
   PanelRef() = default;
-  PanelRef(std::nullptr_t) {}
   template <class U>
   requires std::is_convertible_v<U*, T*> PanelRef(U* target)
       : target_(static_cast<engine::Component*>(static_cast<T*>(target))) {}
@@ -28,8 +26,6 @@ class PanelRef {
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return target_.get() != nullptr; }
-  bool operator==(std::nullptr_t) const { return target_.get() == nullptr; }
-  operator engine::Ref<T>() const { return engine::Ref<T>(get()); }
 
   engine::Component* component() const { return target_.get(); }
   PanelBase* panel() const { return dynamic_cast<PanelBase*>(target_.get()); }
