@@ -96,6 +96,7 @@ TEST_F(RequestFlow, ARefusedTokenIsSaidOnceWhateverTheNumberOfRequests) {
   const char* refused = "The platform server refused the app's token";
   int versionAnswers = 0;
   int loginAnswers = 0;
+  int termsAnswers = 0;
   for (const auto& op : allOperations()) server.reply(API(op.path), {401, ""});
   for (int round = 0; round < 3; ++round) {
     platform().GameVersionUpdate([&](VumApp::GameVersionUpdateData) { ++versionAnswers; });
@@ -103,10 +104,9 @@ TEST_F(RequestFlow, ARefusedTokenIsSaidOnceWhateverTheNumberOfRequests) {
       EXPECT_FALSE(reply);
       ++loginAnswers;
     });
-    platform().GetTerms(nullptr);
+    platform().GetTerms([&](std::optional<VumApp::TermsData>) { ++termsAnswers; });
   }
-  ASSERT_TRUE(runUntil([&] { return versionAnswers == 3 && loginAnswers == 3; }));
-  frames(3);
+  ASSERT_TRUE(runUntil([&] { return versionAnswers == 3 && loginAnswers == 3 && termsAnswers == 3; }));
   EXPECT_EQ(apiRequests().size(), 9u);
   EXPECT_EQ(log().count(refused), 1u);
   EXPECT_TRUE(log().contains(engine::LogLevel::Error, refused));
