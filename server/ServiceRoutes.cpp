@@ -1,7 +1,7 @@
 #include <functional>
 
 #include "engine/json/Json.h"
-#include "localization/ServerMessageKeys.h"
+#include "platform/ServerMessageKeys.h"
 #include "platform/VumEndpoints.h"
 #include "server/PlatformService.h"
 
