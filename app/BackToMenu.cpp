@@ -1,5 +1,6 @@
 #include "app/BackToMenu.h"
 
+#include "engine/canvas/ModalArea.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -16,6 +17,8 @@ void BackToMenu::Back() {
 }
 
 void BackToMenu::update() {
+  // The key closes an open panel first (the canvas's keyboard handling); the scene stays.
+  if (engine::canvas::ModalArea::top(world())) return;
   if (engine::Input::getKeyUp(engine::Key::Escape) || engine::Input::getKeyUp(engine::Key::Back)) Back();
 }
 

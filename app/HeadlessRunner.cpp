@@ -30,7 +30,8 @@ const std::map<std::string, int>& argumentCounts() {
   static const std::map<std::string, int> counts{{"wait", 1},   {"frames", 1}, {"click", 1},      {"type", -2},
                                                  {"select", 2}, {"toggle", 2}, {"tap", 2},        {"drag", 3},
                                                  {"key", 1},    {"pause", 0},  {"resume", 0},     {"scene", 1},
-                                                 {"quit", 0},   {"dump", -1},  {"expect-log", -1}};
+                                                 {"quit", 0},   {"dump", -1},  {"expect-log", -1},
+                                                 {"screenshot", 1}};
   return counts;
 }
 
@@ -53,7 +54,8 @@ const std::map<std::string, engine::Key>& keyNames() {
                                                {"Space", Key::Space},
                                                {"Home", Key::Home},
                                                {"End", Key::End},
-                                               {"Back", Key::Back}};
+                                               {"Back", Key::Back},
+                                               {"Shift", Key::Shift}};
   return keys;
 }
 
@@ -122,6 +124,12 @@ std::string afterFirstWord(const std::string& rest) {
   return text;
 }
 
+// "Shift+Tab" is Tab with Shift held.
+constexpr std::string_view kShift = "Shift+";
+std::string withoutShift(const std::string& name) {
+  return name.starts_with(kShift) ? name.substr(kShift.size()) : name;
+}
+
 struct StepFailed {
   std::string reason;
 };
@@ -165,7 +173,7 @@ std::optional<ScriptError> HeadlessRunner::parse(const std::string& text, Script
       return ScriptError{where + "'" + s.command + "' needs numbers where it has '" + rest + "'"};
     if (s.command == "toggle" && s.words[1] != "on" && s.words[1] != "off")
       return ScriptError{where + "'toggle' takes on or off, not '" + s.words[1] + "'"};
-    if (s.command == "key" && !keyNames().count(s.words[0]))
+    if (s.command == "key" && !keyNames().count(withoutShift(s.words[0])))
       return ScriptError{where + "unknown key '" + s.words[0] + "'"};
     script.steps.push_back(std::move(s));
   }
@@ -173,8 +181,18 @@ std::optional<ScriptError> HeadlessRunner::parse(const std::string& text, Script
 }
 
 HeadlessRunner::HeadlessRunner(engine::World& world, std::ostream& out, bool paced)
-    : world_(world), out_(out), paced_(paced) {
+    : HeadlessRunner(world, out, RunnerDriver{}) {
+  paced_ = paced;
   engine::Camera::setScreenSize({1280, 720});
+  driver_.frame = [this] { frame(); };
+  driver_.moveMouse = [](engine::Vec2 at) { engine::Input::queueMouseMove(at); };
+  driver_.mouseButton = [](bool down) { engine::Input::queueMouseButton(0, down); };
+  driver_.key = [](engine::Key k, bool down) { engine::Input::queueKey(k, down); };
+  driver_.text = [](const std::string& t) { engine::Input::queueText(t); };
+}
+
+HeadlessRunner::HeadlessRunner(engine::World& world, std::ostream& out, RunnerDriver driver)
+    : world_(world), out_(out), paced_(false), driver_(std::move(driver)) {
   logSink_ = engine::Log::addSink(
       [this](engine::LogLevel level, std::string_view text) { print(engine::logLevelName(level), std::string(text)); });
   renderHook_ = world_.addFrameHook(engine::FramePhase::Render, [this] { echoDebugConsole(); });
@@ -216,7 +234,7 @@ void HeadlessRunner::frame() {
 }
 
 void HeadlessRunner::frames(int n) {
-  for (int i = 0; i < n && !world_.hasQuit(); ++i) frame();
+  for (int i = 0; i < n && !world_.hasQuit(); ++i) driver_.frame();
 }
 
 engine::SceneObject& HeadlessRunner::findActive(const std::string& path) const {
@@ -243,20 +261,20 @@ engine::Vec2 HeadlessRunner::screenPointOf(const engine::SceneObject& o) const {
 }
 
 void HeadlessRunner::pointerTo(engine::Vec2 at) {
-  engine::Input::queueMouseMove(at);
-  frame();
+  driver_.moveMouse(at);
+  frames(1);
 }
 
 void HeadlessRunner::press(engine::Vec2 at) {
-  engine::Input::queueMouseMove(at);
-  engine::Input::queueMouseButton(0, true);
-  frame();
+  driver_.moveMouse(at);
+  driver_.mouseButton(true);
+  frames(1);
 }
 
 void HeadlessRunner::release(engine::Vec2 at) {
-  engine::Input::queueMouseMove(at);
-  engine::Input::queueMouseButton(0, false);
-  frame();
+  driver_.moveMouse(at);
+  driver_.mouseButton(false);
+  frames(1);
 }
 
 void HeadlessRunner::clickAt(engine::Vec2 at) {
@@ -268,7 +286,11 @@ void HeadlessRunner::clickAt(engine::Vec2 at) {
 void HeadlessRunner::step(const ScriptStep& s, bool& quit) {
   const auto& c = s.command;
   const auto& w = s.words;
-  if (c == "wait") {
+  if (c == "wait" && driver_.screenshot) {
+    // The window's frames follow the wall clock.
+    const double until = world_.time().time() + std::stod(w[0]) - 1e-6;
+    while (world_.time().time() < until && !world_.hasQuit()) driver_.frame();
+  } else if (c == "wait") {
     frames(static_cast<int>(std::ceil(std::stod(w[0]) / kFrameSeconds - 1e-6)));
   } else if (c == "frames") {
     frames(static_cast<int>(std::stod(w[0])));
@@ -281,8 +303,8 @@ void HeadlessRunner::step(const ScriptStep& s, bool& quit) {
     clickAt(screenPointOf(o));
     if (!field->isFocused()) fail("'" + w[0] + "' did not take the focus (not interactable, or covered)");
     std::string text = afterFirstWord(s.rest);
-    engine::Input::queueText(text);
-    frame();
+    driver_.text(text);
+    frames(1);
   } else if (c == "select") {
     auto& o = findActive(w[0]);
     auto* dd = o.getComponent<engine::canvas::Dropdown>();
@@ -315,17 +337,20 @@ void HeadlessRunner::step(const ScriptStep& s, bool& quit) {
     for (int i = 1; i <= kSteps; ++i) pointerTo(from + (to - from) * (static_cast<float>(i) / kSteps));
     release(to);
   } else if (c == "key") {
-    engine::Key k = keyNames().at(w[0]);
-    engine::Input::queueKey(k, true);
-    frame();
-    engine::Input::queueKey(k, false);
-    frame();
+    const bool shift = w[0] != withoutShift(w[0]);
+    engine::Key k = keyNames().at(withoutShift(w[0]));
+    if (shift) driver_.key(engine::Key::Shift, true);
+    driver_.key(k, true);
+    frames(1);
+    driver_.key(k, false);
+    if (shift) driver_.key(engine::Key::Shift, false);
+    frames(1);
   } else if (c == "pause" || c == "resume") {
     world_.pause(c == "pause");
-    frame();
+    frames(1);
   } else if (c == "scene") {
     world_.loadScene(static_cast<int>(std::stod(w[0])));
-    frame();
+    frames(1);
   } else if (c == "expect-log") {
     bool seen = false;
     for (auto& l : lines_)
@@ -337,6 +362,9 @@ void HeadlessRunner::step(const ScriptStep& s, bool& quit) {
       if (!o) fail("no object at '" + path + "'");
       for (auto& l : dumpObject(*o)) out_ << "  " << l << '\n';
     }
+  } else if (c == "screenshot") {
+    if (!driver_.screenshot) fail("a headless run draws no frames; run the script in the window (without --headless)");
+    if (auto problem = driver_.screenshot(w[0])) fail(*problem);
   } else if (c == "quit") {
     quit = true;
   }

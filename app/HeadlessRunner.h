@@ -1,12 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/Input.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -50,17 +53,35 @@ struct ScriptError {
 //   toggle PATH on|off  click the toggle when it is not in that state yet
 //   tap X Y             press and release at a screen point (pixels, origin bottom-left)
 //   drag PATH X Y       press on the object, move to the screen point in steps, release
-//   key NAME            press and release a key (Escape, Back, Return, UpArrow, ...)
+//   key NAME            press and release a key (Escape, Back, Return, Tab, UpArrow, ...);
+//                       "Shift+NAME" holds Shift meanwhile
 //   pause / resume      the app's pause and resume
 //   scene INDEX         load a scene
 //   expect-log TEXT     fail unless the text has appeared in the log or the debug console
 //   dump PATH...        print each object's state, one name=value a line (inactive ones too)
+//   screenshot FILE     write the frame shown as a PNG (in the window only)
 //   quit                end the run
+// Where the runner's frames and input go. Headless (the default) the world steps on the
+// simulated clock and input is queued on engine::Input; the window fills these in so that a
+// frame is one of its own and input arrives as its own events.
+struct RunnerDriver {
+  std::function<void()> frame;
+  std::function<void(engine::Vec2)> moveMouse;
+  std::function<void(bool)> mouseButton;
+  std::function<void(engine::Key, bool)> key;
+  std::function<void(const std::string&)> text;
+  // Writes the frame shown as a PNG; an error text when it cannot. Empty: no frames are drawn.
+  std::function<std::optional<std::string>(const std::filesystem::path&)> screenshot;
+};
+
 class HeadlessRunner {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
 
   HeadlessRunner(engine::World& world, std::ostream& out, bool paced);
+  // Driven through the driver's frames and input instead (the window's), on its clock: a wait
+  // runs frames until that much game time has passed.
+  HeadlessRunner(engine::World& world, std::ostream& out, RunnerDriver driver);
   ~HeadlessRunner();
   HeadlessRunner(const HeadlessRunner&) = delete;
   HeadlessRunner& operator=(const HeadlessRunner&) = delete;
@@ -99,6 +120,7 @@ class HeadlessRunner {
   engine::World& world_;
   std::ostream& out_;
   bool paced_;
+  RunnerDriver driver_;
   std::chrono::steady_clock::time_point wallStart_;
   double gameStart_ = 0;
   int logSink_ = 0;

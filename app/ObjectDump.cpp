@@ -85,7 +85,10 @@ void describe(const engine::Component& c, Lines& line) {
     if (i->texture) line(p, "texture", std::to_string(i->texture->width) + "x" + std::to_string(i->texture->height));
   }
   if (auto* f = dynamic_cast<const engine::canvas::InputField*>(&c)) {
-    line(p, "text", f->text());
+    // A password stays unreadable in the dump as on the screen.
+    const bool secret = f->contentType == engine::canvas::InputContentType::Password ||
+                        f->contentType == engine::canvas::InputContentType::Pin;
+    line(p, "text", secret ? f->displayText() : f->text());
     line(p, "displayText", f->displayText());
     line(p, "isFocused", flag(f->isFocused()));
   }

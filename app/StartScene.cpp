@@ -20,6 +20,7 @@
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/Dropdown.h"
 #include "engine/canvas/EventDispatcher.h"
+#include "engine/canvas/ModalArea.h"
 #include "engine/canvas/ScrollArea.h"
 #include "engine/canvas/Scrollbar.h"
 #include "engine/canvas/Toggle.h"
@@ -86,17 +87,26 @@ engine::canvas::Dropdown& dropdown(engine::World& w, const std::string& name, Sc
   return d;
 }
 
+// What Return and Escape (or Back) press while the panel is the top one.
+void keys(PanelBase& panel, engine::canvas::Button* main, engine::canvas::Button* close) {
+  auto* area = panel.object().getComponent<engine::canvas::ModalArea>();
+  area->mainButton = Ref<engine::canvas::Button>(main);
+  area->closeButton = Ref<engine::canvas::Button>(close);
+}
+
 void panelSounds(PanelBase& panel) {
   panel.showAudioCLip = AssetLibrary::clip("PanelShow");
   panel.hideAudioClip = AssetLibrary::clip("PanelHide");
 }
 
-// A panel: its object (placed, with its own interaction group so the alert can block it), the
-// panel component, and the coloured plate that holds its content.
+// A panel: its object (placed, with its own interaction group so the alert can block it, holding
+// the pointer while it is open), the panel component, and the coloured plate that holds its
+// content.
 template <class P>
 P& panel(engine::World& w, SceneObject& canvas, const std::string& name, Vec2 size, SceneObject*& plate) {
   auto& o = element(w, name, canvas, kCentre, {0, 0}, size);
   o.addComponent<engine::canvas::InteractionGroup>();
+  o.addComponent<engine::canvas::ModalArea>();
   auto& p = o.addComponent<P>();
   panelSounds(p);
   plate = &stretch(w, "Panel" + name, o);
@@ -122,6 +132,7 @@ void buildLogin(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
       &button(w, "LoginButton", *plate, kCentre, {0, -105}, {260, 80}, kGreen, "OK", [p] { p->Login(); }));
   login.closeButton = Ref<engine::canvas::Button>(
       &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); }));
+  keys(login, login.loginButton.get(), login.closeButton.get());
   button(w, "RegisterButton", *plate, kCentre, {-200, -210}, {170, 64}, kBlue, "+", [p] { p->Register(); });
   button(w, "RecoverButton", *plate, kCentre, {0, -210}, {170, 64}, kOrange, "?", [p] { p->RecoverPassword(); });
   button(w, "DeleteUserButton", *plate, kCentre, {200, -210}, {170, 64}, kRed, "-", [p] { p->DeleteUser(); });
@@ -145,7 +156,10 @@ void buildActiveSession(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   name.raycastTarget = false;
   active.userNameLabel = Ref<engine::canvas::Text>(&name);
   auto* p = &active;
-  button(w, "ConfirmButton", *plate, kCentre, {-120, -90}, {200, 90}, kGreen, "OK", [p] { p->ConfirmUser(); });
+  // No close key: leaving is answering "not me", which only the person decides.
+  keys(active,
+       &button(w, "ConfirmButton", *plate, kCentre, {-120, -90}, {200, 90}, kGreen, "OK", [p] { p->ConfirmUser(); }),
+       nullptr);
   button(w, "DenyButton", *plate, kCentre, {120, -90}, {200, 90}, kRed, "X", [p] { p->DenyUser(); });
   // What the panel switches off with itself once answered.
   auto& panelL = stretch(w, "PanelL", *plate);
@@ -163,7 +177,8 @@ Qerto::Framework::UI::RegisterPanel& buildRegister(engine::World& w, SceneObject
   reg.panelRegister = Ref<SceneObject>(plate);
   auto* p = &reg;
   label(w, "Title", *plate, {0.5f, 1}, {0, -45}, {700, 60}, "REGISTER_TITLE", 36);
-  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); });
+  auto& closeRegistration =
+      button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); });
 
   constexpr float kLeft = -270, kRight = 270;
   auto& name = localizedInput(w, "UserName", *plate, {kLeft, 200}, "USER_NAME", false);
@@ -214,6 +229,7 @@ Qerto::Framework::UI::RegisterPanel& buildRegister(engine::World& w, SceneObject
   auto& create = button(w, "RegisterButton", *plate, {0.5f, 0}, {0, 60}, {360, 84}, kGreen, "", [p] { p->Register(); });
   localized(text(w, "Label", create.object(), "", 28, engine::Color{1, 1, 1, 1}), "REGISTER_BUTTON");
   reg.registerButton = Ref<engine::canvas::Button>(&create);
+  keys(reg, &create, &closeRegistration);
 
   // On the devices where no age is asked this takes the age and gender away.
   auto& ageBehaviour = plate->addComponent<AgeFieldBehaviour>();
@@ -244,7 +260,8 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto& find = button(w, "FindButton", *plate, kCentre, {0, -80}, {320, 84}, kGreen, "", [r] { r->FindUser(); });
   localized(text(w, "Label", find.object(), "", 28, white), "FIND_USER_BUTTON");
   recovery.findUserButton = Ref<engine::canvas::Button>(&find);
-  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [r] { r->Close(); });
+  keys(recovery, &find,
+       &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [r] { r->Close(); }));
 
   SceneObject* plate1 = nullptr;
   auto& method1 = panel<PasswordResetMethod1Panel>(w, canvas, "PasswordResetMethod1Panel", {1000, 460}, plate1);
@@ -261,6 +278,7 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
                            [m1] { m1->PasswordResetContinue(); });
   localized(text(w, "Label", continue1.object(), "", 28, white), "CONTINUE");
   method1.method1QuestionContinueButton = Ref<engine::canvas::Button>(&continue1);
+  keys(method1, &continue1, nullptr);
   recovery.method1Panel = Ref<PasswordResetMethod1Panel>(&method1);
   recovery.panelMethod1 = Ref<SceneObject>(plate1);
 
@@ -278,6 +296,7 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
                            [m2] { m2->PasswordResetContinue(); });
   localized(text(w, "Label", continue2.object(), "", 28, white), "CONTINUE");
   method2.method2QuestionContinueButton = Ref<engine::canvas::Button>(&continue2);
+  keys(method2, &continue2, nullptr);
   recovery.method2Panel = Ref<PasswordResetMethod2Panel>(&method2);
   recovery.panelMethod2 = Ref<SceneObject>(plate2);
 
@@ -295,6 +314,7 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto& save = button(w, "SaveButton", *plate3, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "", [n] { n->PasswordReset(); });
   localized(text(w, "Label", save.object(), "", 28, white), "SAVE_PASSWORD");
   newPassword.resetPasswordButton = Ref<engine::canvas::Button>(&save);
+  keys(newPassword, &save, nullptr);
   recovery.newPasswordPanel = Ref<PasswordResetNewPasswordPanel>(&newPassword);
   recovery.panelNewPassword = Ref<SceneObject>(plate3);
   ui.resetPasswordPanel = Ref<PasswordResetPanel>(&recovery);
@@ -317,13 +337,16 @@ void buildUserDelete(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
       &button(w, "DeleteButton", *plate, kCentre, {0, -110}, {260, 80}, kRed, "-", [p] { p->showAlert(); }));
   deletion.closeButton = Ref<engine::canvas::Button>(
       &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); }));
+  keys(deletion, deletion.deleteButton.get(), deletion.closeButton.get());
   // The confirmation lies over the panel with its own group, so the alert blocks it too.
   SceneObject* dialog = nullptr;
   auto& confirmation = panel<AlertDeletePanel>(w, canvas, "AlertDeletePanel", {480, 300}, dialog);
   confirmation.alertPanel = Ref<SceneObject>(dialog);
   auto* c = &confirmation;
   button(w, "AcceptButton", *dialog, kCentre, {-110, -60}, {180, 80}, kRed, "OK", [p] { p->Delete(); });
-  button(w, "CancelButton", *dialog, kCentre, {110, -60}, {180, 80}, kGreen, "X", [c] { c->Cancel(); });
+  // Return does not confirm a deletion; Escape cancels it.
+  keys(confirmation, nullptr,
+       &button(w, "CancelButton", *dialog, kCentre, {110, -60}, {180, 80}, kGreen, "X", [c] { c->Cancel(); }));
   deletion.alertPanel = Ref<AlertDeletePanel>(&confirmation);
   ui.deleteUserPanel = Ref<UserDeletePanel>(&deletion);
 }
@@ -361,7 +384,7 @@ TermsParts buildTerms(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   button(w, "PrivacyTab", *plate, {0.5f, 1}, {120, -40}, {200, 56}, kBlue, "2", [p] { p->ShowPanelNotice(); });
   button(w, "TermsLink", *plate, {0, 0}, {110, 40}, {180, 56}, kOrange, "www", [p] { p->ShowTermsConditions(); });
   button(w, "PrivacyLink", *plate, {0, 0}, {310, 40}, {180, 56}, kOrange, "www", [p] { p->ShowNoticePrivacy(); });
-  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); });
+  keys(terms, nullptr, &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); }));
   const std::string site = PlatformConfig::current().siteURL;
   terms.termsConditions = site + "/terms";
   terms.noticePrivacy = site + "/privacy";
@@ -377,6 +400,7 @@ void buildVersionUpdate(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto* p = &update;
   update.button = Ref<engine::canvas::Button>(
       &button(w, "StoreButton", *plate, kCentre, {0, 0}, {220, 220}, {1, 1, 1, 1}, "", [p] { p->openStore(); }));
+  keys(update, update.button.get(), nullptr);
   ui.versionUpdatePanel = Ref<Qerto::Framework::UI::VersionUpdatePanel>(&update);
 }
 
@@ -392,7 +416,8 @@ void buildTrophies(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   amount.raycastTarget = false;
   trophies.trophiesAmount = Ref<engine::canvas::Text>(&amount);
   auto* t = &trophies;
-  button(w, "CloseButton", *plate, kCentre, {0, -130}, {200, 90}, kGreen, "OK", [t] { t->Close(); });
+  auto& ok = button(w, "CloseButton", *plate, kCentre, {0, -130}, {200, 90}, kGreen, "OK", [t] { t->Close(); });
+  keys(trophies, &ok, &ok);
   ui.trophiesPanel = Ref<Qerto::Framework::UI::TrophiesPanel>(&trophies);
 }
 
@@ -402,7 +427,7 @@ void buildRecommendations(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
       panel<Qerto::Framework::UI::GameRecommendationsPanel>(w, canvas, "GameRecommendationsPanel", {900, 480}, plate);
   recs.panelRecomendations = Ref<SceneObject>(plate);
   auto* r = &recs;
-  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [r] { r->Close(); });
+  keys(recs, nullptr, &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [r] { r->Close(); }));
 
   // The slot components live on an object of their own under the canvas that stays active while
   // the panel is hidden: the picture downloads and the delayed refresh run on it. Their slots are
@@ -461,6 +486,7 @@ void buildRecommendations(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
 void buildAlert(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   using Qerto::Framework::UI::AlertPanel;
   auto& o = element(w, "AlertPanel", canvas, kCentre, {0, 0}, {560, 300});
+  o.addComponent<engine::canvas::ModalArea>();
   auto& alert = o.addComponent<AlertPanel>();
   panelSounds(alert);
   auto& plate = stretch(w, "PanelAlert", o);

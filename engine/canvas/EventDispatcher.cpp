@@ -1,10 +1,14 @@
 #include "engine/canvas/EventDispatcher.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/Dropdown.h"
 #include "engine/canvas/Graphic.h"
+#include "engine/canvas/InputField.h"
+#include "engine/canvas/ModalArea.h"
+#include "engine/core/PointerClaims.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
 
@@ -40,6 +44,12 @@ void deliver(SceneObject* o, F&& f) {
     if (auto* r = dynamic_cast<R*>(c.get()); r && live(*c)) f(*r);
 }
 
+const bool canvasClaimsRegistered = [] {
+  PointerClaims::add(
+      [](const World& world, Vec2 screen) { return EventDispatcher::raycast(world, screen) != nullptr; });
+  return true;
+}();
+
 }  // namespace
 
 EventDispatcher* EventDispatcher::current() {
@@ -61,6 +71,8 @@ void EventDispatcher::onDisable() {
 SceneObject* EventDispatcher::raycast(const World& world, Vec2 position) {
   SceneObject* top = nullptr;
   walkCanvases(world, [&](const CanvasElement& e) {
+    // The open panel itself is the hit where nothing of it or above it is.
+    if (auto* modal = e.object->getComponent<ModalArea>(); modal && modal->enabled()) top = e.object;
     if (e.clip && !e.clip->contains(position)) return;
     if (!e.screenRect.contains(position)) return;
     for (auto* g : e.object->getComponents<Graphic>())
@@ -137,8 +149,78 @@ void EventDispatcher::enterText(const std::string& utf8) {
   deliver<FocusReceiver>(focused(), [&](FocusReceiver& r) { r.onTextEntered(utf8); });
 }
 
-void EventDispatcher::pressKey(Key key) {
-  deliver<FocusReceiver>(focused(), [&](FocusReceiver& r) { r.onKey(key); });
+void EventDispatcher::press(Selectable& control) {
+  if (!control.isInteractable()) return;
+  SceneObject& o = control.object();
+  auto keep = o.selfPointer();
+  const Rect r = elementSpace(o) ? elementSpace(o)->screenRect() : Rect{};
+  PointerEvent e{r.center(), -1, {}};
+  deliver<PointerDownReceiver>(&o, [&](PointerDownReceiver& x) { x.onPointerDown(e); });
+  deliver<PointerUpReceiver>(&o, [&](PointerUpReceiver& x) { x.onPointerUp(e); });
+  deliver<PointerClickReceiver>(&o, [&](PointerClickReceiver& x) { x.onPointerClick(e); });
+}
+
+void EventDispatcher::pressKey(Key key, bool shift) {
+  SceneObject* f = focused();
+  ModalArea* panel = ModalArea::top(world());
+  // What a tap would act on: a button, toggle or dropdown (not a field or a scrollbar).
+  Selectable* focusedControl = nullptr;
+  if (f)
+    for (auto* s : f->getComponents<Selectable>())
+      if (dynamic_cast<PointerClickReceiver*>(s)) focusedControl = s;
+  const bool typing = f && f->getComponent<InputField>();
+  switch (key) {
+    case Key::Tab:
+      moveFocus(shift ? -1 : 1);
+      return;
+    case Key::Escape:
+    case Key::Back:
+      if (panel && panel->closeButton) press(*panel->closeButton);
+      return;
+    case Key::Space:
+      if (focusedControl && !typing) return press(*focusedControl);
+      break;
+    case Key::Return:
+      if (focusedControl && !typing) return press(*focusedControl);
+      deliver<FocusReceiver>(f, [&](FocusReceiver& r) { r.onKey(key); });
+      // The end of the edit may have made the main button interactable (validation on end edit).
+      if (panel && panel->mainButton) press(*panel->mainButton);
+      return;
+    default:
+      break;
+  }
+  deliver<FocusReceiver>(f, [&](FocusReceiver& r) { r.onKey(key); });
+}
+
+void EventDispatcher::moveFocus(int step) {
+  ModalArea* panel = ModalArea::top(world());
+  struct Stop {
+    SceneObject* object;
+    Rect rect;
+  };
+  std::vector<Stop> stops;
+  walkCanvases(world(), [&](const CanvasElement& e) {
+    if (panel && !e.object->isDescendantOf(panel->object())) return;
+    if (e.screenRect.isEmpty() || (e.clip && !e.clip->contains(e.screenRect.center()))) return;
+    for (auto* s : e.object->getComponents<Selectable>())
+      if (s->isInteractable()) {
+        stops.push_back({e.object, e.screenRect});
+        return;
+      }
+  });
+  if (stops.empty()) return;
+  // Controls whose tops are within a few pixels of each other sit on one row.
+  constexpr float kRow = 12;
+  std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+    if (std::abs(a.rect.max.y - b.rect.max.y) > kRow) return a.rect.max.y > b.rect.max.y;
+    return a.rect.min.x < b.rect.min.x;
+  });
+  const int n = static_cast<int>(stops.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (stops[i].object == focused()) at = i;
+  const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+  setFocus(stops[next].object);
 }
 
 void EventDispatcher::setFocus(SceneObject* object) {
@@ -180,9 +262,12 @@ void PointerInputModule::update() {
     }
   }
   if (Input::mouseScrollDelta() != 0) d->scroll(mouse, Input::mouseScrollDelta());
-  if (!Input::inputString().empty()) d->enterText(Input::inputString());
-  for (Key k : {Key::Backspace, Key::Return})
-    if (Input::getKeyDown(k)) d->pressKey(k);
+  for (const Keystroke& k : Input::keystrokes()) {
+    if (k.isText())
+      d->enterText(k.text);
+    else
+      d->pressKey(k.key, Input::getKey(Key::Shift));
+  }
 }
 
 }  // namespace engine::canvas

@@ -18,6 +18,16 @@ std::vector<std::string> splitCodePoints(const std::string& s) {
   return out;
 }
 
+// The byte offset of a code point index.
+size_t byteOffset(const std::string& s, size_t codePoints) {
+  size_t i = 0;
+  for (size_t n = 0; i < s.size() && n < codePoints; ++n) {
+    ++i;
+    while (i < s.size() && isContinuation(static_cast<unsigned char>(s[i]))) ++i;
+  }
+  return i;
+}
+
 bool isDigit(const std::string& ch) { return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9'; }
 
 }  // namespace
@@ -35,6 +45,8 @@ void InputField::setTextWithoutNotify(const std::string& text) { change(text, fa
 void InputField::change(std::string text, bool notify) {
   if (text == text_) return;
   text_ = std::move(text);
+  // Text set by code puts the caret at its end; the editing keys set it again after this.
+  caret_ = utf8Length(text_);
   refreshLabels();
   if (notify) onValueChanged(text_);
 }
@@ -66,7 +78,9 @@ bool InputField::accepts(const std::string& current, const std::string& ch) cons
 }
 
 void InputField::onFocus() {
-  if (isInteractable()) focused_ = true;
+  if (!isInteractable()) return;
+  focused_ = true;
+  caret_ = utf8Length(text_);
 }
 
 void InputField::onFocusLost() {
@@ -77,20 +91,43 @@ void InputField::onFocusLost() {
 
 void InputField::onTextEntered(const std::string& utf8) {
   if (!focused_ || !isInteractable()) return;
-  std::string next = text_;
+  const size_t at = byteOffset(text_, caret_);
+  std::string before = text_.substr(0, at);
+  const std::string after = text_.substr(at);
+  size_t caret = caret_;
   for (auto& ch : splitCodePoints(utf8)) {
-    if (characterLimit > 0 && utf8Length(next) >= static_cast<size_t>(characterLimit)) break;
-    if (accepts(next, ch)) next += ch;
+    if (characterLimit > 0 && utf8Length(before) + utf8Length(after) >= static_cast<size_t>(characterLimit)) break;
+    // A number's '-' goes only at the very start, once.
+    const bool secondMinus = ch == "-" && !after.empty() && after[0] == '-';
+    if (accepts(before, ch) && !(contentType == InputContentType::IntegerNumber && secondMinus)) {
+      before += ch;
+      ++caret;
+    }
   }
-  change(std::move(next), true);
+  change(before + after, true);
+  caret_ = caret;
 }
 
 void InputField::onKey(Key key) {
   if (!focused_ || !isInteractable()) return;
-  if (key == Key::Backspace && !text_.empty()) {
-    size_t end = text_.size() - 1;
-    while (end > 0 && isContinuation(static_cast<unsigned char>(text_[end]))) --end;
-    change(text_.substr(0, end), true);
+  const size_t length = utf8Length(text_);
+  auto removeAt = [&](size_t index) {
+    const size_t from = byteOffset(text_, index), to = byteOffset(text_, index + 1);
+    change(text_.substr(0, from) + text_.substr(to), true);
+    caret_ = index;
+  };
+  if (key == Key::Backspace && caret_ > 0) {
+    removeAt(caret_ - 1);
+  } else if (key == Key::Delete && caret_ < length) {
+    removeAt(caret_);
+  } else if (key == Key::LeftArrow && caret_ > 0) {
+    --caret_;
+  } else if (key == Key::RightArrow && caret_ < length) {
+    ++caret_;
+  } else if (key == Key::Home) {
+    caret_ = 0;
+  } else if (key == Key::End) {
+    caret_ = length;
   } else if (key == Key::Return) {
     if (auto* d = EventDispatcher::current(); d && d->focused() == &object())
       d->setFocus(nullptr);

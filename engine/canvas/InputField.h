@@ -10,8 +10,9 @@ namespace engine::canvas {
 
 enum class InputContentType { Standard, IntegerNumber, Alphanumeric, Password, Pin };
 
-// A one-line text input. A click focuses it; while focused and interactable it takes typed text,
-// Backspace removes the last character and Return ends the edit. onValueChanged fires on every
+// A one-line text input. A click focuses it with the caret at the end; while focused and
+// interactable it takes typed text at the caret, Backspace and Delete remove the character before
+// and after it, the arrows, Home and End move it, and Return ends the edit. onValueChanged fires on every
 // change of the text, typed or set by code; onEndEdit fires with the text when the edit ends
 // (Return, or the focus moving elsewhere). Password and Pin inputs show one mask character per
 // character; Pin and IntegerNumber take digits only ('-' first for IntegerNumber).
@@ -35,6 +36,8 @@ class InputField : public Selectable, public FocusReceiver {
   std::string displayText() const;
 
   bool isFocused() const { return focused_; }
+  // Characters (code points) before the caret.
+  size_t caretPosition() const { return caret_; }
 
   void onFocus() override;
   void onFocusLost() override;
@@ -51,6 +54,7 @@ class InputField : public Selectable, public FocusReceiver {
   bool accepts(const std::string& current, const std::string& ch) const;
 
   std::string text_;
+  size_t caret_ = 0;
   bool focused_ = false;
 };
 

@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-constexpr size_t kKeys = static_cast<size_t>(Key::Back) + 1;
+constexpr size_t kKeys = static_cast<size_t>(Key::Shift) + 1;
 constexpr int kButtons = 3;
 
 struct QueuedInput {
@@ -30,6 +30,7 @@ struct InputState {
   float scroll = 0;
   std::vector<Touch> touches;
   std::string text;
+  std::vector<Keystroke> keystrokes;
   std::vector<QueuedInput> queue;
 };
 
@@ -58,6 +59,7 @@ float Input::mouseScrollDelta() { return inputState().scroll; }
 const std::vector<Touch>& Input::touches() { return inputState().touches; }
 int Input::touchCount() { return static_cast<int>(inputState().touches.size()); }
 const std::string& Input::inputString() { return inputState().text; }
+const std::vector<Keystroke>& Input::keystrokes() { return inputState().keystrokes; }
 
 void Input::queueKey(Key key, bool down) {
   QueuedInput e(QueuedInput::Kind::Key);
@@ -101,6 +103,7 @@ void Input::beginFrame() {
   s.buttonUp.fill(false);
   s.scroll = 0;
   s.text.clear();
+  s.keystrokes.clear();
   std::erase_if(s.touches,
                 [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : s.touches) t.phase = TouchPhase::Stationary;
@@ -111,7 +114,10 @@ void Input::beginFrame() {
     switch (e.kind) {
       case QueuedInput::Kind::Key: {
         size_t i = static_cast<size_t>(e.key);
-        if (e.down && !s.held[i]) s.down[i] = true;
+        if (e.down && !s.held[i]) {
+          s.down[i] = true;
+          s.keystrokes.push_back({"", e.key});
+        }
         if (!e.down && s.held[i]) s.up[i] = true;
         s.held[i] = e.down;
         break;
@@ -143,6 +149,7 @@ void Input::beginFrame() {
       }
       case QueuedInput::Kind::Text:
         s.text += e.text;
+        if (!e.text.empty()) s.keystrokes.push_back({e.text, Key::UpArrow});
         break;
     }
   }

@@ -8,7 +8,27 @@
 namespace engine {
 
 enum class Key {
-  UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Return, Backspace, Delete, Tab, Space, Home, End, Back
+  UpArrow,
+  DownArrow,
+  LeftArrow,
+  RightArrow,
+  Escape,
+  Return,
+  Backspace,
+  Delete,
+  Tab,
+  Space,
+  Home,
+  End,
+  Back,
+  Shift
+};
+
+// One thing typed in a frame: a piece of text, or a key going down (text empty).
+struct Keystroke {
+  std::string text;
+  Key key = Key::UpArrow;
+  bool isText() const { return !text.empty(); }
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -38,6 +58,8 @@ class Input {
   static int touchCount();
   // Text typed in this frame (UTF-8).
   static const std::string& inputString();
+  // Text and keys going down in this frame, in the order they were typed.
+  static const std::vector<Keystroke>& keystrokes();
 
   // what backends queue
   static void queueKey(Key key, bool down);

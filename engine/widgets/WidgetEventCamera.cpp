@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Input.h"
+#include "engine/core/PointerClaims.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
@@ -68,6 +69,7 @@ void WidgetEventCamera::notify(SceneObject& target, const char* method, const st
 void WidgetEventCamera::down(Pointer& p, Vec2 at) {
   p = Pointer{};
   p.last = at;
+  if (PointerClaims::claimed(world(), at)) return;
   Widget* w = widgetAt(at);
   if (!w) return;
   p.pressed = Ref<SceneObject>(&w->object());
@@ -109,7 +111,7 @@ void WidgetEventCamera::update() {
     }
     if (Input::getMouseButtonUp(0)) up(mouse_, at, true);
     const float wheel = Input::mouseScrollDelta();
-    if (wheel != 0)
+    if (wheel != 0 && !PointerClaims::claimed(world(), at))
       if (Widget* w = widgetAt(at)) notify(w->object(), "OnScroll", std::any(wheel), at);
   }
   if (useTouch) {

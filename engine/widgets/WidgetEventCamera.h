@@ -16,7 +16,8 @@ class Widget;
 // receives input under the pointer (highest depth, then nearest); while the pointer stays down,
 // moves go to that widget as drags once they have travelled past the drag threshold; the release
 // ends the press and, without a drag, clicks the widget when the pointer is still over it.
-// Mouse (left button) and touches (each finger on its own) are read.
+// Mouse (left button) and touches (each finger on its own) are read. A press or wheel turn where
+// the canvas UI claims the pointer (PointerClaims) reaches no widget.
 class WidgetEventCamera : public Component {
  public:
   bool useMouse = true;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/PointerClaims.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
@@ -68,6 +69,8 @@ void PickingManager::update() {
 }
 
 void PickingManager::Pick(engine::Vec2 position) {
+  // A tap on an open panel or a control over the scene is theirs.
+  if (engine::PointerClaims::claimed(world(), position)) return;
   auto hit = engine::Physics::raycastFromMainCamera(world(), position);
   if (!hit || !hit->object) return;
   engine::SceneObject& target = *hit->object;

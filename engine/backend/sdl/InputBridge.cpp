@@ -57,9 +57,46 @@ std::optional<Key> InputBridge::keyOf(SDL_Keycode key) {
       return Key::End;
     case SDLK_AC_BACK:
       return Key::Back;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return Key::Shift;
     default:
       return std::nullopt;
   }
+}
+
+SDL_Keycode InputBridge::sdlKeyOf(Key key) {
+  switch (key) {
+    case Key::UpArrow:
+      return SDLK_UP;
+    case Key::DownArrow:
+      return SDLK_DOWN;
+    case Key::LeftArrow:
+      return SDLK_LEFT;
+    case Key::RightArrow:
+      return SDLK_RIGHT;
+    case Key::Escape:
+      return SDLK_ESCAPE;
+    case Key::Return:
+      return SDLK_RETURN;
+    case Key::Backspace:
+      return SDLK_BACKSPACE;
+    case Key::Delete:
+      return SDLK_DELETE;
+    case Key::Tab:
+      return SDLK_TAB;
+    case Key::Space:
+      return SDLK_SPACE;
+    case Key::Home:
+      return SDLK_HOME;
+    case Key::End:
+      return SDLK_END;
+    case Key::Back:
+      return SDLK_AC_BACK;
+    case Key::Shift:
+      return SDLK_LSHIFT;
+  }
+  return SDLK_UNKNOWN;
 }
 
 int InputBridge::fingerIndex(SDL_FingerID id, bool allocate) {
@@ -161,7 +198,7 @@ bool InputBridge::handle(const SDL_Event& event, const Letterbox& box, World& wo
       }
       Input::queueKey(*key, down);
       if (down)
-        if (auto* d = dispatcher()) d->pressKey(*key);
+        if (auto* d = dispatcher()) d->pressKey(*key, (event.key.keysym.mod & KMOD_SHIFT) != 0);
       return true;
     }
     case SDL_TEXTINPUT: {

@@ -40,6 +40,8 @@ class InputBridge {
 
   // The engine key of an SDL key, if the engine knows it.
   static std::optional<Key> keyOf(SDL_Keycode key);
+  // The SDL key that stands for an engine key.
+  static SDL_Keycode sdlKeyOf(Key key);
 
  private:
   int fingerIndex(SDL_FingerID id, bool allocate);

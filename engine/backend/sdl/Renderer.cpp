@@ -263,8 +263,12 @@ void Renderer::drawSoftwareCursor() {
 void Renderer::drawCanvases(const World& world) {
   std::vector<canvas::Dropdown*> open;
   canvas::InputField* focusedInput = nullptr;
+  SceneObject* focusedControl = nullptr;
   if (auto* d = canvas::EventDispatcher::current())
-    if (auto* f = d->focused()) focusedInput = f->getComponent<canvas::InputField>();
+    if (auto* f = d->focused()) {
+      focusedInput = f->getComponent<canvas::InputField>();
+      if (!focusedInput) focusedControl = f;
+    }
 
   canvas::walkCanvases(world, [&](const canvas::CanvasElement& e) {
     SceneObject& o = *e.object;
@@ -288,6 +292,16 @@ void Renderer::drawCanvases(const World& world) {
       } else {
         fillRect(rect, tint);
       }
+    }
+
+    // A control reached with Tab shows a ring, so a person with a keyboard sees where they are.
+    if (&o == focusedControl) {
+      const float w = std::max(2.0f, std::round(std::fabs(rect.height()) / 24));
+      const Color ring{0.1f, 0.1f, 0.45f, 1};
+      fillRect({{rect.min.x - w, rect.max.y}, {rect.max.x + w, rect.max.y + w}}, ring);
+      fillRect({{rect.min.x - w, rect.min.y - w}, {rect.max.x + w, rect.min.y}}, ring);
+      fillRect({{rect.min.x - w, rect.min.y}, {rect.min.x, rect.max.y}}, ring);
+      fillRect({{rect.max.x, rect.min.y}, {rect.max.x + w, rect.max.y}}, ring);
     }
 
     if (auto* bar = o.getComponent<canvas::Scrollbar>(); bar && bar->isActiveAndEnabled()) {
@@ -327,7 +341,16 @@ void Renderer::drawCanvases(const World& world) {
           std::fmod(time_, 1.0) < 0.5) {
         SDL_Color c = sdlColor(text->color);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_FRect bar{caret.x, caret.y, std::max(1.0f, unitScale * 2), caret.h};
+        // Back from the end of the text by what follows the caret.
+        const std::string shown = focusedInput->displayText();
+        const size_t caretAt = std::min(focusedInput->caretPosition(), canvas::utf8Length(shown));
+        size_t byte = 0;
+        for (size_t n = 0; byte < shown.size() && n < caretAt; ++n)
+          for (++byte; byte < shown.size() && (static_cast<unsigned char>(shown[byte]) & 0xC0) == 0x80;) ++byte;
+        int after = 0;
+        if (byte < shown.size())
+          TTF_SizeUTF8(fonts_.font(pixelSize(text->fontSize * unitScale)), shown.c_str() + byte, &after, nullptr);
+        SDL_FRect bar{caret.x - after, caret.y, std::max(1.0f, unitScale * 2), caret.h};
         SDL_RenderFillRectF(renderer_, &bar);
       }
     }

@@ -97,11 +97,16 @@ class SdlInputBridge : public testing_support::WorldTest {
     SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
     return e;
   }
-  static SDL_Event key(SDL_Keycode k, bool down) {
+  static SDL_Event key(SDL_Keycode k, bool down, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
     return e;
+  }
+  void tap(SDL_Keycode k, Uint16 mod = KMOD_NONE) {
+    send(key(k, true, mod));
+    send(key(k, false, mod));
   }
   void send(const SDL_Event& e) { bridge.handle(e, box, world()); }
 
@@ -170,7 +175,7 @@ TEST_F(SdlInputBridge, TypedTextAndKeysReachTheFocusedFieldOnce) {
     SCOPED_TRACE(withModule ? "with a pointer input module" : "without one");
     if (withModule) dispatcher->object().addComponent<PointerInputModule>();
     InputField& field = focusedField();
-    // One event a frame: the frame's input keeps no order between typed text and keys.
+    // One event a frame: each is seen once, also the key still held in the next frame.
     send(text("ab"));
     frame();
     send(key(SDLK_BACKSPACE, true));
@@ -185,6 +190,57 @@ TEST_F(SdlInputBridge, TypedTextAndKeysReachTheFocusedFieldOnce) {
     frame();
     EXPECT_TRUE(Input::getKeyDown(Key::Escape));
     send(key(SDLK_ESCAPE, false));
+    frame();
+  }
+}
+
+TEST_F(SdlInputBridge, TextAndEditingKeysOfOneFrameReachTheFieldInTheOrderTyped) {
+  for (bool withModule : {false, true}) {
+    SCOPED_TRACE(withModule ? "with a pointer input module" : "without one");
+    if (withModule) dispatcher->object().addComponent<PointerInputModule>();
+    InputField& field = focusedField();
+    field.contentType = InputContentType::Password;
+    // All before one frame, as a fast typist or a paste with corrections arrives.
+    send(text("ab"));
+    tap(SDLK_BACKSPACE);  // a
+    send(text("c"));      // ac
+    tap(SDLK_LEFT);
+    send(text("x"));  // axc
+    tap(SDLK_HOME);
+    tap(SDLK_DELETE);  // xc
+    tap(SDLK_END);
+    send(text("é"));  // xcé
+    frame();
+    EXPECT_EQ(field.text(), "xcé");
+    EXPECT_EQ(field.displayText(), "***");
+    ASSERT_TRUE(field.textComponent.get() == nullptr || field.textComponent->text == "***");
+    field.setText("");
+    frame();
+  }
+}
+
+TEST_F(SdlInputBridge, TabAndShiftTabMoveTheFocusInReadingOrder) {
+  for (bool withModule : {false, true}) {
+    SCOPED_TRACE(withModule ? "with a pointer input module" : "without one");
+    if (withModule) dispatcher->object().addComponent<PointerInputModule>();
+    InputField& field = focusedField();  // right of the button, on the same row
+    tap(SDLK_TAB);
+    frame();
+    EXPECT_EQ(dispatcher->focused(), &button->object()) << "from the last control back to the first";
+    EXPECT_FALSE(field.isFocused());
+    send(key(SDLK_LSHIFT, true));
+    tap(SDLK_TAB, KMOD_LSHIFT);
+    send(key(SDLK_LSHIFT, false));
+    frame();
+    EXPECT_EQ(dispatcher->focused(), &field.object());
+    EXPECT_TRUE(field.isFocused());
+    const int before = clicks;
+    tap(SDLK_TAB);
+    tap(SDLK_RETURN);  // presses the focused button
+    frame();
+    EXPECT_EQ(clicks, before + 1);
+    dispatcher->setFocus(nullptr);
+    world().destroy(field.object());
     frame();
   }
 }
