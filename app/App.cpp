@@ -92,7 +92,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
   PlatformConfig::setCurrent(config);
 
   Script script;
-  if (options.headless) {
+  if (options.headless || options.script) {
     std::optional<std::string> text;
     std::string name;
     if (options.script) {
@@ -152,7 +152,13 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
       world.removeFrameHook(hook);
     } else {
       world.loadScene(scenes::kStart);
-      code = windowed ? windowed(world, options, err, firstFramePresented) : 1;
+      ScriptInWindow runScript;
+      if (options.script)
+        runScript = [&](RunnerDriver driver) {
+          HeadlessRunner runner(world, out, std::move(driver));
+          return runner.run(script);
+        };
+      code = windowed ? windowed(world, options, err, firstFramePresented, runScript) : 1;
     }
   } catch (const MissingAsset& e) {
     err << "vumplay: " << e.what() << "\n";

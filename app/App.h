@@ -14,10 +14,16 @@ class World;
 
 namespace app {
 
+struct RunnerDriver;
+// Runs the --script of a windowed run through the window's driver; returns the runner's code.
+using ScriptInWindow = std::function<int(RunnerDriver)>;
+
 // Runs the windowed app on the world; returns the exit code. Calls firstFramePresented once the
-// first frame is on the screen.
-using WindowedRun = std::function<int(engine::World&, const AppOptions& options, std::ostream& err,
-                                      const std::function<void()>& firstFramePresented)>;
+// first frame is on the screen. With a script, runScript is set: the window then runs it (see
+// WindowDriver.h) instead of waiting for a person.
+using WindowedRun =
+    std::function<int(engine::World&, const AppOptions& options, std::ostream& err,
+                      const std::function<void()>& firstFramePresented, const ScriptInWindow& runScript)>;
 
 // Why no window can open here (no display), or nothing when one can.
 using DisplayCheck = std::function<std::optional<std::string>()>;

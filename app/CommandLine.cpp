@@ -63,8 +63,8 @@ void define(CLI::App& cli, AppOptions& o) {
   cli.add_flag("--headless", o.headless, "run without window or sound on the simulated clock, driven by a script")
       ->group(kAppGroup);
   text(cli, "--script", o.script,
-       "the script of the headless run (default: the bundled demo, which logs in to the local platform server "
-       "scripts/run starts)",
+       "the script of the run (headless default: the bundled demo, which logs in to the local platform server "
+       "scripts/run starts); in the window it drives the window with real pointer and key events",
        "FILE")
       ->check(kNotEmpty)
       ->group(kAppGroup);
@@ -134,7 +134,8 @@ void define(CLI::App& cli, AppOptions& o) {
   cli.footer(
       "Script commands: wait SECONDS, frames N, click PATH, type PATH TEXT, select PATH INDEX,\n"
       "  toggle PATH on|off, tap X Y, drag PATH X Y, key NAME, pause, resume, scene INDEX,\n"
-      "  expect-log TEXT, dump PATH, quit. A PATH with spaces goes in double quotes.");
+      "  expect-log TEXT, dump PATH, screenshot FILE (in the window), quit. A PATH with spaces goes in\n"
+      "  double quotes.");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/Layout.h"
+#include "app/WindowDriver.h"
 #include "engine/backend/sdl/DisplayCheck.h"
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/device/AndroidEmulation.h"
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   return app::runApp(
       args, std::cout, std::cerr,
       [](engine::World& world, const app::AppOptions& app, std::ostream&,
-         const std::function<void()>& firstFramePresented) {
+         const std::function<void()>& firstFramePresented, const app::ScriptInWindow& runScript) {
         engine::sdl::WindowOptions options;
         options.referenceResolution = app::layout::kReferenceResolution;
         options.clearColor = {1.0f, 0.92f, 0.70f, 1};
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
         engine::device::AndroidEmulation::setLaunchMode(engine::device::OpenMode::System);
         // A missing font or packaged picture ends the window with 2; the app's code for a
         // missing asset is 3, as in the headless run.
-        const int code = engine::sdl::runWindowed(world, options);
+        const int code =
+            runScript ? app::runScriptInWindow(world, options, runScript) : engine::sdl::runWindowed(world, options);
         return code == 2 ? 3 : code;
       },
       engine::sdl::displayProblem);

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -78,13 +79,86 @@ bool writePng(SDL_Renderer* renderer, SDL_Texture* frame, const std::filesystem:
 
 }  // namespace
 
-int runWindowed(World& world, const WindowOptions& options) {
+struct WindowSession::State {
+  State(World& w, const WindowOptions& o) : world(w), options(o) {}
+
+  World& world;
+  WindowOptions options;
+  SdlSession sdl;
+  std::unique_ptr<FontLibrary> fonts;
+  std::unique_ptr<Renderer> renderer;
+  std::shared_ptr<AudioDevice> audio;
+  bool audioTried = false;
+  int openResult = 0;
+  int result = 0;
+  bool done = false;
+  bool screenshotTaken = false;
+  bool pausedByWindow = false;
+  int presented = 0;
+  int hook = 0;
+  InputBridge input;
+  std::unique_ptr<WindowCursor> cursor;
+  Letterbox box;
+  Letterbox inputBox;
+  RealClock clock;
+  bool mouseHeld = false;
+  Vec2 mouse;
+  bool shift = false;
+
+  int open();
+  bool frame();
+  void close();
+  void openAudio();
+  void present();
+  void push(SDL_Event& e) {
+    e.common.timestamp = SDL_GetTicks();
+    if (SDL_PushEvent(&e) < 0) Log::warning(std::string("An input event could not be queued: ") + SDL_GetError());
+  }
+  // A screen point of the frame in window coordinates, where SDL reports the pointer.
+  SDL_Point windowPoint(Vec2 screen) const {
+    const SDL_Rect& d = inputBox.destination;
+    return {d.x + int(std::lround(screen.x / inputBox.frameSize.x * d.w)),
+            d.y + int(std::lround((1 - screen.y / inputBox.frameSize.y) * d.h))};
+  }
+};
+
+void WindowSession::State::openAudio() {
+  // The sound device opens once the first frame is on the screen (probing the system's audio
+  // drivers can take a tenth of a second), still before that frame's audio phase, so no block
+  // of mixed sound is lost.
+  audioTried = true;
+  if (!options.sound) return;
+  audio = std::make_shared<AudioDevice>();
+  if (audio->open(Mixer::kOutputRate))
+    Mixer::of(world).setSink(audio);
+  else
+    audio.reset();
+}
+
+void WindowSession::State::present() {
+  SDL_SetRenderTarget(sdl.renderer, sdl.frame);
+  renderer->drawFrame(world);
+  if (options.screenshotFile && !screenshotTaken && world.time().time() + 1e-9 >= options.screenshotAfter) {
+    screenshotTaken = true;
+    if (!writePng(sdl.renderer, sdl.frame, *options.screenshotFile)) result = 1;
+    done = true;
+  }
+  SDL_SetRenderTarget(sdl.renderer, nullptr);
+  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl.renderer);
+  SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &box.destination);
+  SDL_RenderPresent(sdl.renderer);
+  ++presented;
+  if (options.onFramePresented) options.onFramePresented(presented);
+  if (!audioTried && !done) openAudio();
+}
+
+int WindowSession::State::open() {
   const Vec2 frameSize = options.referenceResolution;
   if (!(frameSize.x >= 1 && frameSize.y >= 1)) {
     fail("The reference resolution must be at least one pixel each way");
     return 1;
   }
-  SdlSession sdl;
   if (!(sdl.video = initVideo())) return 1;
   if (!(sdl.ttf = TTF_Init() == 0)) {
     fail(std::string("The font library did not start: ") + TTF_GetError());
@@ -117,8 +191,6 @@ int runWindowed(World& world, const WindowOptions& options) {
   }
   Camera::setScreenSize({float(int(frameSize.x)), float(int(frameSize.y))});
 
-  std::unique_ptr<FontLibrary> fonts;
-  std::unique_ptr<Renderer> renderer;
   try {
     fonts = std::make_unique<FontLibrary>();
     renderer = std::make_unique<Renderer>(sdl.renderer, *fonts);
@@ -128,100 +200,162 @@ int runWindowed(World& world, const WindowOptions& options) {
   }
   renderer->clearColor = options.clearColor;
 
-  // The sound device opens once the first frame is on the screen (probing the system's audio
-  // drivers can take a tenth of a second), still before that frame's audio phase, so no block
-  // of mixed sound is lost.
-  std::shared_ptr<AudioDevice> audio;
-  bool audioTried = false;
-  auto openAudio = [&] {
-    audioTried = true;
-    if (!options.sound) return;
-    audio = std::make_shared<AudioDevice>();
-    if (audio->open(Mixer::kOutputRate))
-      Mixer::of(world).setSink(audio);
-    else
-      audio.reset();
-  };
   applyPreferredLocale();
   if (options.openAddresses) {
     device::Device::setSystemOpener(openAddressWithSdl);
     device::Device::setOpenMode(device::OpenMode::System);
   }
   SDL_StartTextInput();
-
-  int result = 0;
-  bool done = false;
-  bool screenshotTaken = false;
-  bool pausedByWindow = false;
-  int presented = 0;
-  InputBridge input;
-  WindowCursor cursor;
-  Letterbox box = Letterbox::fit(frameSize, options.windowWidth, options.windowHeight);
-
-  const int hook = world.addFrameHook(FramePhase::Render, [&] {
-    SDL_SetRenderTarget(sdl.renderer, sdl.frame);
-    renderer->drawFrame(world);
-    if (options.screenshotFile && !screenshotTaken && world.time().time() + 1e-9 >= options.screenshotAfter) {
-      screenshotTaken = true;
-      if (!writePng(sdl.renderer, sdl.frame, *options.screenshotFile)) result = 1;
-      done = true;
-    }
-    SDL_SetRenderTarget(sdl.renderer, nullptr);
-    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdl.renderer);
-    SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &box.destination);
-    SDL_RenderPresent(sdl.renderer);
-    ++presented;
-    if (options.onFramePresented) options.onFramePresented(presented);
-    if (!audioTried && !done) openAudio();
-  });
-
-  RealClock clock;
+  cursor = std::make_unique<WindowCursor>();
+  box = Letterbox::fit(frameSize, options.windowWidth, options.windowHeight);
+  inputBox = box;
+  hook = world.addFrameHook(FramePhase::Render, [this] { present(); });
   clock.tick();
+  return 0;
+}
+
+bool WindowSession::State::frame() {
+  if (done || world.hasQuit()) return false;
+  const Vec2 frameSize = options.referenceResolution;
   try {
-    while (!done && !world.hasQuit()) {
-      const int fps = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : options.frameRate;
-      clock.pace(fps);
-      int ow = 0, oh = 0;
-      SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
-      box = Letterbox::fit(frameSize, ow, oh);
-      // Mouse and finger positions come in window coordinates, which differ from the output's
-      // pixels on high-density screens.
-      int ww = 0, wh = 0;
-      SDL_GetWindowSize(sdl.window, &ww, &wh);
-      Letterbox inputBox = Letterbox::fit(frameSize, ww, wh);
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) {
-        const bool windowEvent = event.type == SDL_WINDOWEVENT;
-        if (event.type == SDL_QUIT) {
-          done = true;
-        } else if (windowEvent && event.window.event == SDL_WINDOWEVENT_MINIMIZED && !world.isPaused()) {
-          world.pause(true);
-          pausedByWindow = true;
-        } else if (windowEvent && event.window.event == SDL_WINDOWEVENT_RESTORED && pausedByWindow) {
-          // Only a pause of the window's own is undone here.
-          pausedByWindow = false;
-          if (world.isPaused()) world.pause(false);
-        } else {
-          input.handle(event, inputBox, world);
-        }
+    const int fps = world.time().targetFrameRate() > 0 ? world.time().targetFrameRate() : options.frameRate;
+    clock.pace(fps);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(sdl.renderer, &ow, &oh);
+    box = Letterbox::fit(frameSize, ow, oh);
+    // Mouse and finger positions come in window coordinates, which differ from the output's
+    // pixels on high-density screens.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(sdl.window, &ww, &wh);
+    inputBox = Letterbox::fit(frameSize, ww, wh);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      const bool windowEvent = event.type == SDL_WINDOWEVENT;
+      if (event.type == SDL_QUIT) {
+        done = true;
+      } else if (windowEvent && event.window.event == SDL_WINDOWEVENT_MINIMIZED && !world.isPaused()) {
+        world.pause(true);
+        pausedByWindow = true;
+      } else if (windowEvent && event.window.event == SDL_WINDOWEVENT_RESTORED && pausedByWindow) {
+        // Only a pause of the window's own is undone here.
+        pausedByWindow = false;
+        if (world.isPaused()) world.pause(false);
+      } else {
+        input.handle(event, inputBox, world);
       }
-      if (done) break;
-      cursor.update();
-      const double dt = std::clamp(clock.tick(), 0.0, 0.25);
-      world.step(dt > 0 ? dt : 1.0 / std::max(1, fps));
     }
+    if (done) return false;
+    cursor->update();
+    const double dt = std::clamp(clock.tick(), 0.0, 0.25);
+    world.step(dt > 0 ? dt : 1.0 / std::max(1, fps));
   } catch (const MissingAsset& e) {
     fail(e.what());
     result = 2;
+    done = true;
   }
+  return !done && !world.hasQuit();
+}
 
-  world.removeFrameHook(hook);
+void WindowSession::State::close() {
+  if (hook) world.removeFrameHook(hook);
+  hook = 0;
   SDL_StopTextInput();
   if (options.openAddresses) device::Device::setSystemOpener({});
   if (!world.hasQuit()) world.quit();
   if (audio) Mixer::of(world).setSink(std::make_shared<HeadlessSink>());
-  return result;
+}
+
+WindowSession::WindowSession(World& world, const WindowOptions& options)
+    : state_(std::make_unique<State>(world, options)) {
+  state_->openResult = state_->open();
+  if (state_->openResult != 0) state_->done = true;
+}
+
+WindowSession::~WindowSession() {
+  if (state_->openResult == 0) state_->close();
+}
+
+int WindowSession::openResult() const { return state_->openResult; }
+bool WindowSession::frame() { return state_->openResult == 0 && state_->frame(); }
+int WindowSession::result() const { return state_->openResult != 0 ? state_->openResult : state_->result; }
+
+void WindowSession::moveMouse(Vec2 screen) {
+  State& s = *state_;
+  s.mouse = screen;
+  const SDL_Point p = s.windowPoint(screen);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(s.sdl.window);
+  e.motion.x = p.x;
+  e.motion.y = p.y;
+  e.motion.state = s.mouseHeld ? SDL_BUTTON_LMASK : 0;
+  s.push(e);
+}
+
+void WindowSession::mouseButton(bool down) {
+  State& s = *state_;
+  s.mouseHeld = down;
+  const SDL_Point p = s.windowPoint(s.mouse);
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = SDL_GetWindowID(s.sdl.window);
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = p.x;
+  e.button.y = p.y;
+  s.push(e);
+}
+
+void WindowSession::key(Key key, bool down) {
+  State& s = *state_;
+  if (key == Key::Shift) s.shift = down;
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = SDL_GetWindowID(s.sdl.window);
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = InputBridge::sdlKeyOf(key);
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+  e.key.keysym.mod = s.shift ? KMOD_LSHIFT : KMOD_NONE;
+  s.push(e);
+}
+
+void WindowSession::text(const std::string& utf8) {
+  // SDL carries at most 31 bytes an event; a character is never split.
+  for (size_t i = 0; i < utf8.size();) {
+    size_t end = i;
+    while (end < utf8.size()) {
+      size_t next = end + 1;
+      while (next < utf8.size() && (static_cast<unsigned char>(utf8[next]) & 0xC0) == 0x80) ++next;
+      if (next - i > SDL_TEXTINPUTEVENT_TEXT_SIZE - 1) break;
+      end = next;
+    }
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(state_->sdl.window);
+    SDL_strlcpy(e.text.text, utf8.substr(i, end - i).c_str(), sizeof e.text.text);
+    state_->push(e);
+    i = end;
+  }
+}
+
+bool WindowSession::screenshot(const std::filesystem::path& file) {
+  State& s = *state_;
+  if (s.openResult != 0 || !s.presented) {
+    fail("No frame has been drawn yet to write " + file.string());
+    return false;
+  }
+  const bool ok = writePng(s.sdl.renderer, s.sdl.frame, file);
+  SDL_SetRenderTarget(s.sdl.renderer, nullptr);
+  return ok;
+}
+
+int runWindowed(World& world, const WindowOptions& options) {
+  WindowSession session(world, options);
+  if (session.openResult() != 0) return session.openResult();
+  while (session.frame()) {
+  }
+  return session.result();
 }
 
 }  // namespace engine::sdl

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/core/Input.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -46,5 +48,35 @@ struct WindowOptions {
 // 1 when no window could be made or the screenshot could not be written; 2 when a font or
 // packaged picture is missing (the message, on stderr and in the console log, names it).
 int runWindowed(World& world, const WindowOptions& options = {});
+
+// The window of runWindowed driven from outside one frame at a time, as a script does: input
+// goes in as SDL events at screen points of the frame, so it takes the window's own input path
+// (letterbox, InputBridge) as a person's would.
+class WindowSession {
+ public:
+  WindowSession(World& world, const WindowOptions& options);
+  ~WindowSession();
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  // 0 when the window is up; else the exit code of runWindowed.
+  int openResult() const;
+  // One frame: the events, the world's step, the drawing. False once the run is over (the
+  // window closed, the world quit, a screenshot of the options written or a missing asset).
+  bool frame();
+  // The exit code of runWindowed for the run so far.
+  int result() const;
+
+  void moveMouse(Vec2 screen);
+  void mouseButton(bool down);
+  void key(Key key, bool down);
+  void text(const std::string& utf8);
+  // The last frame drawn, as a PNG; false (and an error line) when it cannot be written.
+  bool screenshot(const std::filesystem::path& file);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace engine::sdl
