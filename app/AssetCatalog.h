@@ -95,7 +95,10 @@ inline constexpr std::array<ControlSprite, 25> kControls{{
     {"MoreApps", 96, 96, {126, 87, 194}},
 }};
 
-// Canvas pictures of the platform UI ("Sprites/<name>").
+// Canvas pictures of the platform UI ("Sprites/<name>", and "<name>@2x" at twice the pixels). The
+// first three are rounded frames drawn sliced: their corners of kFrameBorder pixels keep their
+// size, the rest stretches ("Sprites/Borders.txt" lists the borders).
+inline constexpr int kFrameBorder = 16;
 inline constexpr std::array<ControlSprite, 6> kUiSprites{{
     {"PanelBackground", 64, 64, {255, 248, 225}},
     {"ButtonBackground", 64, 64, {255, 167, 38}},

@@ -25,10 +25,17 @@ engine::SceneObject& stretch(engine::World& w, const std::string& name, engine::
   return o;
 }
 
+void inset(engine::SceneObject& o, float margin) {
+  o.getComponent<engine::canvas::RectTransform>()->place({0, 0}, {1, 1}, {margin, 0}, {-margin, 0});
+}
+
 engine::canvas::Image& image(engine::SceneObject& o, engine::Color color, const std::string& sprite) {
   auto& img = o.addComponent<engine::canvas::Image>();
   img.color = color;
   img.sprite = sprite;
+  // The rounded frames keep their corners at any size.
+  if (sprite == "PanelBackground" || sprite == "ButtonBackground" || sprite == "InputBackground")
+    img.type = engine::canvas::ImageType::Sliced;
   return img;
 }
 
@@ -69,6 +76,8 @@ engine::canvas::InputField& input(engine::World& w, const std::string& name, eng
   auto& shown = text(w, "Text", o, "", 26, kInk, engine::canvas::TextAlignment::MiddleLeft);
   auto& hint =
       text(w, "Placeholder", o, placeholder, 26, {0.5f, 0.5f, 0.5f, 1}, engine::canvas::TextAlignment::MiddleLeft);
+  inset(shown.object(), kFieldPadding);
+  inset(hint.object(), kFieldPadding);
   field.textComponent = engine::Ref<engine::canvas::Text>(&shown);
   field.placeholder = engine::Ref<engine::canvas::Text>(&hint);
   o.addComponent<Qerto::Framework::UI::InputFieldOnValueChangeSound>().audioClip = AssetLibrary::clip("KeyClick");

@@ -32,6 +32,11 @@ inline constexpr engine::Color kBlue{0.16f, 0.71f, 0.96f, 1};
 // An element of the given size centred at an offset from its anchor point (0..1 of the parent).
 engine::SceneObject& element(engine::World& w, const std::string& name, engine::SceneObject& parent,
                              engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size);
+// Space between a field's edge and its text.
+inline constexpr float kFieldPadding = 16;
+
+// Insets an element that fills its parent by the margin on the left and right.
+void inset(engine::SceneObject& o, float margin);
 // An element that fills its parent, inset by the margin on every side.
 engine::SceneObject& stretch(engine::World& w, const std::string& name, engine::SceneObject& parent, float margin = 0);
 

@@ -82,8 +82,9 @@ engine::canvas::Dropdown& dropdown(engine::World& w, const std::string& name, Sc
   auto& o = element(w, name, parent, kCentre, position, size);
   image(o, {1, 1, 1, 1}, "InputBackground");
   auto& d = o.addComponent<engine::canvas::Dropdown>();
-  d.captionText =
-      Ref<engine::canvas::Text>(&text(w, "Label", o, "", 24, kInk, engine::canvas::TextAlignment::MiddleLeft));
+  auto& caption = text(w, "Label", o, "", 24, kInk, engine::canvas::TextAlignment::MiddleLeft);
+  inset(caption.object(), kFieldPadding);
+  d.captionText = Ref<engine::canvas::Text>(&caption);
   return d;
 }
 
@@ -136,9 +137,11 @@ void buildLogin(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   button(w, "RegisterButton", *plate, kCentre, {-200, -210}, {170, 64}, kBlue, "+", [p] { p->Register(); });
   button(w, "RecoverButton", *plate, kCentre, {0, -210}, {170, 64}, kOrange, "?", [p] { p->RecoverPassword(); });
   button(w, "DeleteUserButton", *plate, kCentre, {200, -210}, {170, 64}, kRed, "-", [p] { p->DeleteUser(); });
-  auto& version = element(w, "Version", *plate, {1, 0}, {-70, 24}, {120, 32});
+  // In the corner below the buttons' row, clear of the delete button.
+  auto& version = element(w, "Version", *plate, {1, 0}, {-56, 16}, {96, 24});
   auto& label = version.addComponent<engine::canvas::Text>();
-  label.fontSize = 18;
+  label.fontSize = 16;
+  label.alignment = engine::canvas::TextAlignment::MiddleRight;
   label.color = {0.4f, 0.4f, 0.4f, 1};
   label.raycastTarget = false;
   login.versionLabel = Ref<engine::canvas::Text>(&label);
@@ -550,10 +553,17 @@ void buildDebugConsole(engine::World& w, SceneObject& platform) {
   auto& view = element(w, "ScrollView", o, {0, 1}, {330, -200}, {640, 380});
   image(view, {0, 0, 0, 0.6f});
   view.addComponent<engine::canvas::RectMask>();
-  auto& content = stretch(w, "Content", view, 6);
+  // The lines one under another from the top, the list as tall as its lines; the scroll stays at
+  // its bottom, where the newest line is, until a person scrolls back.
+  auto& content = w.create("Content", &view);
+  content.addComponent<engine::canvas::RectTransform>().place({0, 1}, {1, 1}, {6, -6}, {-6, -6}, {0.5f, 1});
+  auto& lines = content.addComponent<engine::canvas::VerticalLayout>();
+  lines.paddingLeft = 4;
+  lines.paddingRight = 4;
   auto& area = view.addComponent<engine::canvas::ScrollArea>();
   area.content = Ref<engine::canvas::RectTransform>(content.getComponent<engine::canvas::RectTransform>());
   area.viewport = Ref<engine::canvas::RectTransform>(view.getComponent<engine::canvas::RectTransform>());
+  area.setVerticalNormalizedPosition(0);
   console.scrollView = Ref<SceneObject>(&view);
   console.content = area.content;
   console.deugTextPrefab = [](engine::World& world) -> SceneObject& {

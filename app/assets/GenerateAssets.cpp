@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
   jobs.push_back([&] {
     AtlasBuilder controls;
     for (const auto& c : kControls)
-      controls.add(std::string(c.name), c.width, c.height, {art / "controls" / (std::string(c.name) + ".svg"), 0, 0, true});
+      controls.add(std::string(c.name), c.width, c.height,
+                   {art / "controls" / (std::string(c.name) + ".svg"), 0, 0, true});
     return controls.write(out / "Atlases", "Controls");
   });
   for (const auto& c : kUiSprites)
@@ -105,6 +107,14 @@ int main(int argc, char** argv) {
       return writePicture(out / "Sprites", std::string(c.name), art / "ui" / (std::string(c.name) + ".svg"), c.width,
                           c.height);
     });
+  // The rounded frames are drawn sliced: their corners keep their size.
+  jobs.push_back([&out] {
+    std::string borders;
+    const std::string b = std::to_string(kFrameBorder);
+    for (const char* frame : {"PanelBackground", "ButtonBackground", "InputBackground"})
+      borders += std::string(frame) + " " + b + " " + b + " " + b + " " + b + "\n";
+    return static_cast<bool>(std::ofstream(out / "Sprites" / "Borders.txt") << borders);
+  });
   for (const auto& c : kTextures)
     jobs.push_back([&, c] {
       return writePicture(out / "Textures", std::string(c.name), art / "textures" / (std::string(c.name) + ".svg"),

@@ -25,12 +25,18 @@ struct Texture {
   std::vector<uint8_t> rgba;
 };
 
+// How an image's sprite fills its rectangle: stretched whole, or sliced by the sprite's borders
+// (corners at their own size, edges stretched along, the centre stretched both ways), so a
+// rounded frame keeps its corners at any size.
+enum class ImageType { Simple, Sliced };
+
 // A rectangle filled with a sprite (by name, from the packaged sprites), a texture, or only its
 // colour when it has neither. The colour tints the picture.
 class Image : public Graphic {
  public:
   std::string sprite;
   std::shared_ptr<const Texture> texture;
+  ImageType type = ImageType::Simple;
 };
 
 }  // namespace engine::canvas

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "engine/storage/Storage.h"
@@ -135,6 +136,33 @@ SDL_Texture* TextureLibrary::picture(const std::string& resourcePath, int* width
 }
 
 SDL_Texture* TextureLibrary::sprite(const std::string& name) { return picture("Sprites/" + name); }
+
+SDL_Texture* TextureLibrary::sprite(const std::string& name, float density, int* width, int* height, float* scale) {
+  const std::string twice = "Sprites/" + name + "@2x";
+  const bool sharp = density > 1.25f && (pictures_.count(twice) || storage::Resources::exists(twice));
+  *scale = sharp ? 2.0f : 1.0f;
+  return picture(sharp ? twice : "Sprites/" + name, width, height);
+}
+
+TextureLibrary::Border TextureLibrary::spriteBorder(const std::string& name) {
+  if (!borders_) {
+    borders_.emplace();
+    if (auto text = storage::Resources::loadText("Sprites/Borders.txt")) {
+      std::istringstream lines(*text);
+      std::string line;
+      while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string sprite;
+        Border b;
+        if (words >> sprite >> b.left >> b.bottom >> b.right >> b.top && b.left >= 0 && b.bottom >= 0 && b.right >= 0 &&
+            b.top >= 0)
+          (*borders_)[sprite] = b;
+      }
+    }
+  }
+  auto it = borders_->find(name);
+  return it == borders_->end() ? Border{} : it->second;
+}
 
 SDL_Texture* TextureLibrary::canvasTexture(const std::shared_ptr<const canvas::Texture>& pixels) {
   if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||

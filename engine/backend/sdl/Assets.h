@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -64,6 +65,17 @@ class TextureLibrary {
   TextureLibrary& operator=(const TextureLibrary&) = delete;
 
   SDL_Texture* sprite(const std::string& name);
+  // The picture of a sprite for a pixel density: "Sprites/<name>@2x" above 1.25 when it is
+  // packaged, else the 1x one; scale says how many picture pixels make one 1x pixel.
+  SDL_Texture* sprite(const std::string& name, float density, int* width, int* height, float* scale);
+  // A sliced sprite's borders in pixels of its 1x picture, from the packaged table
+  // "Sprites/Borders.txt" (a line "<name> <left> <bottom> <right> <top>" a sprite); all zero
+  // for a sprite it does not list.
+  struct Border {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool any() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+  };
+  Border spriteBorder(const std::string& name);
   // A packaged picture by resource path, with its size.
   SDL_Texture* picture(const std::string& resourcePath, int* width = nullptr, int* height = nullptr);
   SDL_Texture* canvasTexture(const std::shared_ptr<const canvas::Texture>& pixels);
@@ -82,6 +94,7 @@ class TextureLibrary {
   };
   SDL_Renderer* renderer_;
   std::map<std::string, Picture> pictures_;
+  std::optional<std::map<std::string, Border>> borders_;
   std::map<const canvas::Texture*, Uploaded> uploaded_;
 };
 

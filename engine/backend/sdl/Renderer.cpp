@@ -274,6 +274,9 @@ void Renderer::drawCanvases(const World& world) {
     SceneObject& o = *e.object;
     setClip(e.clip);
     const canvas::Rect& rect = e.screenRect;
+    const auto space = canvas::elementSpace(o);
+    // Screen pixels per canvas unit: the pixel density the element is drawn at.
+    const float density = space ? std::fabs(space->toScreen.scale.y) : 1.0f;
 
     for (auto* image : o.getComponents<canvas::Image>()) {
       if (!image->isActiveAndEnabled()) continue;
@@ -288,7 +291,15 @@ void Renderer::drawCanvases(const World& world) {
       if (image->texture) {
         if (auto* t = textures_.canvasTexture(image->texture)) copy(t, nullptr, rect, tint);
       } else if (!image->sprite.empty()) {
-        copy(textures_.sprite(image->sprite), nullptr, rect, tint);
+        const auto border =
+            image->type == canvas::ImageType::Sliced ? textures_.spriteBorder(image->sprite) : TextureLibrary::Border{};
+        int w = 0, h = 0;
+        float scale = 1;
+        SDL_Texture* picture = textures_.sprite(image->sprite, density, &w, &h, &scale);
+        if (border.any())
+          drawSliced(picture, w, h, scale, border, rect, density, tint);
+        else
+          copy(picture, nullptr, rect, tint);
       } else {
         fillRect(rect, tint);
       }
@@ -334,8 +345,7 @@ void Renderer::drawCanvases(const World& world) {
 
     for (auto* text : o.getComponents<canvas::Text>()) {
       if (!text->isActiveAndEnabled()) continue;
-      auto space = canvas::elementSpace(o);
-      const float unitScale = space ? std::fabs(space->toScreen.scale.y) : 1.0f;
+      const float unitScale = density;
       const SDL_FRect caret = drawText(*text, rect, unitScale);
       if (focusedInput && focusedInput->textComponent.get() == text && focusedInput->isInteractable() &&
           std::fmod(time_, 1.0) < 0.5) {
@@ -373,6 +383,57 @@ void Renderer::drawCanvases(const World& world) {
       drawLabel(dropdown->options()[i], *r, pixelSize(r->height() * 0.5f), textColor, false);
     }
   }
+}
+
+void Renderer::drawSliced(SDL_Texture* picture, int width, int height, float scale, const TextureLibrary::Border& b,
+                          const canvas::Rect& rect, float density, Color tint) {
+  const SDL_FRect box = toSdl(rect);
+  float left = b.left * density, right = b.right * density, top = b.top * density, bottom = b.bottom * density;
+  // A rectangle smaller than its corners shrinks them together.
+  if (left + right > box.w) {
+    const float k = box.w / (left + right);
+    left *= k;
+    right *= k;
+  }
+  if (top + bottom > box.h) {
+    const float k = box.h / (top + bottom);
+    top *= k;
+    bottom *= k;
+  }
+  // Whole pixels that neighbouring pieces share, so they neither overlap nor leave a seam.
+  const float xs[4] = {std::round(box.x), std::round(box.x + left), std::round(box.x + box.w - right),
+                       std::round(box.x + box.w)};
+  const float ys[4] = {std::round(box.y), std::round(box.y + top), std::round(box.y + box.h - bottom),
+                       std::round(box.y + box.h)};
+  const int sx[4] = {0, int(std::lround(b.left * scale)), width - int(std::lround(b.right * scale)), width};
+  const int sy[4] = {0, int(std::lround(b.top * scale)), height - int(std::lround(b.bottom * scale)), height};
+  const SDL_Color c = sdlColor(tint);
+  SDL_SetTextureColorMod(picture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(picture, 255);
+  // Texture coordinates half a texel inside the cuts between pieces, so filtering never mixes a
+  // corner's colour into the stretched edge beside it.
+  // The coordinate of a piece's first (end false) or last edge along one axis.
+  auto coordinate = [](const int* cuts, int piece, bool end, int size) {
+    const float at = end ? cuts[piece + 1] - (piece < 2 ? 0.5f : 0.0f) : cuts[piece] + (piece > 0 ? 0.5f : 0.0f);
+    return std::clamp(at / float(size), 0.0f, 1.0f);
+  };
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) {
+      if (sx[column + 1] <= sx[column] || sy[row + 1] <= sy[row]) continue;
+      if (xs[column + 1] <= xs[column] || ys[row + 1] <= ys[row]) continue;
+      const int base = int(vertices.size());
+      const float u0 = coordinate(sx, column, false, width), u1 = coordinate(sx, column, true, width);
+      const float v0 = coordinate(sy, row, false, height), v1 = coordinate(sy, row, true, height);
+      vertices.push_back({{xs[column], ys[row]}, c, {u0, v0}});
+      vertices.push_back({{xs[column + 1], ys[row]}, c, {u1, v0}});
+      vertices.push_back({{xs[column + 1], ys[row + 1]}, c, {u1, v1}});
+      vertices.push_back({{xs[column], ys[row + 1]}, c, {u0, v1}});
+      indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+  if (!indices.empty())
+    SDL_RenderGeometry(renderer_, picture, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
 }
 
 const Renderer::CachedText& Renderer::renderedText(const std::string& text, int pixelSize, bool bold, bool italic,

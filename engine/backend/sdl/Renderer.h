@@ -29,7 +29,8 @@ namespace engine::sdl {
 //   2. toolkit widgets (sprites from atlases, textures, labels) through the camera of the widget
 //      event camera (else the main camera), by depth and, at equal depth, in scene order
 //   3. particles, in scene order, through the main camera
-//   4. canvases by sorting order, each element in tree order (images, texts with their markup,
+//   4. canvases by sorting order, each element in tree order (images, plain or sliced by their
+//      sprite's borders, with the 2x picture at high density; texts with their markup,
 //      the caret of the focused input field, toggles, scrollbar handles), then the lists of
 //      open dropdowns over everything
 //   5. the cursor image at the mouse when the Cursor asks for a software cursor (the picture
@@ -70,6 +71,10 @@ class Renderer {
   // One line, vertically centred, left-aligned (with a small inset) or centred.
   void drawLabel(const std::string& text, const canvas::Rect& rect, int pixelSize, Color color, bool centred);
   void fillRect(const canvas::Rect& r, Color c);
+  // A sliced sprite: corners at their border's size times the density, edges and centre
+  // stretched.
+  void drawSliced(SDL_Texture* picture, int width, int height, float scale, const TextureLibrary::Border& border,
+                  const canvas::Rect& rect, float density, Color tint);
   void copy(SDL_Texture* texture, const SDL_Rect* source, const canvas::Rect& r, Color tint);
   const CachedText& renderedText(const std::string& text, int pixelSize, bool bold, bool italic, Color color);
   SDL_FRect toSdl(const canvas::Rect& r) const;

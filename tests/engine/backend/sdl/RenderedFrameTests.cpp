@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/anim/MeshHolder.h"
@@ -79,9 +80,10 @@ class SdlRenderedFrame : public testing_support::WorldTest {
   }
 
   // Runs the world in a window until the frame after `after` seconds is written, and reads it.
-  int render(const std::string& name, double after = 0.05) {
+  // The frame is the canvas's 320x180 times the pixel density.
+  int render(const std::string& name, double after = 0.05, float density = 1) {
     sdl::WindowOptions options;
-    options.referenceResolution = {320, 180};
+    options.referenceResolution = {320 * density, 180 * density};
     options.windowWidth = 640;  // letter-boxed: the frame fills 640x360 of the window
     options.windowHeight = 480;
     options.sound = false;
@@ -394,5 +396,72 @@ TEST_F(SdlRenderedFrame, MissingCursorPictureStopsNamingIt) {
   EXPECT_EQ(render("missing-cursor"), 2);
   EXPECT_TRUE(log().contains(LogLevel::Error, "Textures/NoHand"));
 }
+
+// A 24x24 frame sprite (its 2x picture 48x48) with 8-pixel borders: each corner its own colour,
+// the edges grey, the centre white.
+void writeFrameSprite(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder / "Sprites");
+  for (int scale : {1, 2}) {
+    const int n = 24 * scale, b = 8 * scale;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    auto fill = [&](int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 bl) {
+      SDL_Rect rect{x, y, w, h};
+      SDL_FillRect(s, &rect, SDL_MapRGBA(s->format, r, g, bl, 255));
+    };
+    fill(0, 0, n, n, 128, 128, 128);
+    fill(b, b, n - 2 * b, n - 2 * b, 255, 255, 255);
+    fill(0, 0, b, b, 255, 0, 0);
+    fill(n - b, 0, b, b, 0, 255, 0);
+    fill(0, n - b, b, b, 0, 0, 255);
+    fill(n - b, n - b, b, b, 255, 255, 0);
+    const auto file = folder / "Sprites" / (scale == 1 ? "Frame.png" : "Frame@2x.png");
+    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+  }
+  std::ofstream(folder / "Sprites" / "Borders.txt") << "Frame 8 8 8 8\n";
+}
+
+class SdlSlicedImage : public SdlRenderedFrame, public ::testing::WithParamInterface<float> {};
+
+TEST_P(SdlSlicedImage, KeepsItsCornersAtEverySizeWithoutSeams) {
+  const float density = GetParam();
+  writeFrameSprite(resources.path());
+  // Canvas units: a small frame, a large one, and one barely larger than its corners.
+  const Rect rects[] = {{{10, 10}, {70, 50}}, {{80, 10}, {280, 130}}, {{10, 60}, {43, 85}}};
+  for (const Rect& r : rects) {
+    auto& image = element("Frame", r).addComponent<Image>();
+    image.sprite = "Frame";
+    image.type = ImageType::Sliced;
+  }
+  ASSERT_EQ(render("sliced-" + std::to_string(int(density * 10)), 0.05, density), 0);
+  ASSERT_TRUE(surface);
+  const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
+  const Rgba grey{128, 128, 128, 255}, white{255, 255, 255, 255};
+  for (const Rect& r : rects) {
+    SCOPED_TRACE(std::to_string(int(r.width())) + "x" + std::to_string(int(r.height())));
+    // Frame pixels, from the PNG's top-left.
+    const int left = int(r.min.x * density), right = int(r.max.x * density) - 1;
+    const int top = int((180 - r.max.y) * density), bottom = int((180 - r.min.y) * density) - 1;
+    const int corner = int(8 * density);
+    // The corners at their own size: a pixel in from each and one just inside its far edge.
+    for (int in : {1, corner - 2}) {
+      EXPECT_TRUE(near(at(left + in, top + in), red, 10)) << in;
+      EXPECT_TRUE(near(at(right - in, top + in), green, 10)) << in;
+      EXPECT_TRUE(near(at(left + in, bottom - in), blue, 10)) << in;
+      EXPECT_TRUE(near(at(right - in, bottom - in), yellow, 10)) << in;
+    }
+    // The edges stretched between the corners, the centre filled, no line between the pieces.
+    for (int x = left + corner + 1; x <= right - corner - 1; ++x) {
+      ASSERT_TRUE(near(at(x, top + 2), grey, 10)) << "top edge at " << x;
+      ASSERT_TRUE(near(at(x, (top + bottom) / 2), white, 10)) << "centre at " << x;
+    }
+    for (int y = top + corner + 1; y <= bottom - corner - 1; ++y) {
+      ASSERT_TRUE(near(at(left + 2, y), grey, 10)) << "left edge at " << y;
+      ASSERT_TRUE(near(at((left + right) / 2, y), white, 10)) << "centre at " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelDensities, SdlSlicedImage, ::testing::Values(1.0f, 1.5f, 2.0f));
 
 }  // namespace
