@@ -99,13 +99,15 @@ inline constexpr std::array<ControlSprite, 25> kControls{{
 // first three are rounded frames drawn sliced: their corners of kFrameBorder pixels keep their
 // size, the rest stretches ("Sprites/Borders.txt" lists the borders).
 inline constexpr int kFrameBorder = 16;
-inline constexpr std::array<ControlSprite, 6> kUiSprites{{
+inline constexpr std::array<ControlSprite, 7> kUiSprites{{
     {"PanelBackground", 64, 64, {255, 248, 225}},
-    {"ButtonBackground", 64, 64, {255, 167, 38}},
+    // White, so that a button's colour is its tint.
+    {"ButtonBackground", 64, 64, {255, 255, 255}},
     {"InputBackground", 64, 64, {255, 255, 255}},
     {"AccessIcon", 64, 64, {41, 182, 246}},
     {"SplashLogo", 256, 256, {212, 0, 150}},
     {"AppIcon", 128, 128, {255, 167, 38}},
+    {"Trophy", 128, 128, {255, 193, 7}},
 }};
 
 // Whole pictures of the play scenes ("Textures/<name>"): the sequencer's instructions and the

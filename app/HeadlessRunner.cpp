@@ -27,11 +27,10 @@ namespace {
 
 const std::map<std::string, int>& argumentCounts() {
   // The least number of words each command takes; -1 for "the rest of the line".
-  static const std::map<std::string, int> counts{{"wait", 1},   {"frames", 1}, {"click", 1},      {"type", -2},
-                                                 {"select", 2}, {"toggle", 2}, {"tap", 2},        {"drag", 3},
-                                                 {"key", 1},    {"pause", 0},  {"resume", 0},     {"scene", 1},
-                                                 {"quit", 0},   {"dump", -1},  {"expect-log", -1},
-                                                 {"screenshot", 1}};
+  static const std::map<std::string, int> counts{{"wait", 1},   {"frames", 1}, {"click", 1},       {"type", -2},
+                                                 {"select", 2}, {"toggle", 2}, {"tap", 2},         {"drag", 3},
+                                                 {"key", 1},    {"pause", 0},  {"resume", 0},      {"scene", 1},
+                                                 {"quit", 0},   {"dump", -1},  {"expect-log", -1}, {"screenshot", 1}};
   return counts;
 }
 

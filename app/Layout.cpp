@@ -1,7 +1,11 @@
 #include "app/Layout.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/AssetLibrary.h"
 #include "engine/audio/SoundEmitter.h"
+#include "localization/QertoLocalize.h"
 #include "ui/ButtonScale.h"
 #include "ui/ButtonSound.h"
 #include "ui/InputFieldOnValueChangeSound.h"
@@ -23,6 +27,21 @@ engine::SceneObject& stretch(engine::World& w, const std::string& name, engine::
   auto& rt = o.addComponent<engine::canvas::RectTransform>();
   rt.place({0, 0}, {1, 1}, {margin, margin}, {-margin, -margin});
   return o;
+}
+
+namespace {
+
+float luminance(engine::Color c) {
+  auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+}  // namespace
+
+engine::Color readableOn(engine::Color background) {
+  const float l = luminance(background);
+  const float onWhite = 1.05f / (l + 0.05f), onInk = (l + 0.05f) / (luminance(kInk) + 0.05f);
+  return onWhite >= onInk ? engine::Color{1, 1, 1, 1} : kInk;
 }
 
 void inset(engine::SceneObject& o, float margin) {
@@ -62,8 +81,32 @@ engine::canvas::Button& button(engine::World& w, const std::string& name, engine
   o.addComponent<Qerto::Framework::UI::ButtonScale>();
   auto& sound = o.addComponent<Qerto::Framework::UI::ButtonSound>();
   sound.audioClip = AssetLibrary::clip("ButtonClick");
-  if (!caption.empty()) text(w, "Label", o, caption, 26, engine::Color{1, 1, 1, 1});
+  if (!caption.empty()) text(w, "Label", o, caption, 26, readableOn(color));
   if (onClick) b.onClick.subscribe(std::move(onClick));
+  return b;
+}
+
+engine::canvas::Button& labelledButton(engine::World& w, const std::string& name, engine::SceneObject& parent,
+                                       Vec2 anchor, Vec2 position, Vec2 size, engine::Color color,
+                                       const std::string& icon, const std::string& key, std::function<void()> onClick,
+                                       int fontSize) {
+  auto& b = button(w, name, parent, anchor, position, size, color, "", std::move(onClick));
+  const engine::Color ink = readableOn(color);
+  const float iconWidth = icon.empty() ? 0 : std::min(size.y, 64.0f);
+  if (!icon.empty()) {
+    auto& symbol = element(w, "Icon", b.object(), {0, 0.5f}, {iconWidth / 2 + 4, 0}, {iconWidth, size.y});
+    auto& t = symbol.addComponent<engine::canvas::Text>();
+    t.text = icon;
+    t.fontSize = static_cast<int>(std::min(size.y * 0.5f, 34.0f));
+    t.color = ink;
+    t.alignment = engine::canvas::TextAlignment::MiddleCenter;
+    t.raycastTarget = false;
+  }
+  auto& label =
+      text(w, "Label", b.object(), "", fontSize, ink,
+           icon.empty() ? engine::canvas::TextAlignment::MiddleCenter : engine::canvas::TextAlignment::MiddleLeft);
+  label.object().getComponent<engine::canvas::RectTransform>()->place({0, 0}, {1, 1}, {iconWidth + 6, 0}, {-8, 0});
+  label.object().addComponent<Qerto::Framework::Localization::QertoLocalize>().key = key;
   return b;
 }
 
@@ -74,8 +117,7 @@ engine::canvas::InputField& input(engine::World& w, const std::string& name, eng
   auto& field = o.addComponent<engine::canvas::InputField>();
   if (password) field.contentType = engine::canvas::InputContentType::Password;
   auto& shown = text(w, "Text", o, "", 26, kInk, engine::canvas::TextAlignment::MiddleLeft);
-  auto& hint =
-      text(w, "Placeholder", o, placeholder, 26, {0.5f, 0.5f, 0.5f, 1}, engine::canvas::TextAlignment::MiddleLeft);
+  auto& hint = text(w, "Placeholder", o, placeholder, 26, kHint, engine::canvas::TextAlignment::MiddleLeft);
   inset(shown.object(), kFieldPadding);
   inset(hint.object(), kFieldPadding);
   field.textComponent = engine::Ref<engine::canvas::Text>(&shown);

@@ -21,6 +21,7 @@
 #include "engine/widgets/TextureWidget.h"
 #include "engine/widgets/WidgetEventCamera.h"
 #include "platform/VumApp.h"
+#include "recommendations/GameRecommendationsPanel.h"
 #include "scenes/sequencer/CompositionSave.h"
 #include "scenes/sequencer/ModalObject.h"
 #include "scenes/sequencer/ModalObjectManager.h"
@@ -35,6 +36,7 @@
 #include "scenes/soundobjects/RecPanel.h"
 #include "scenes/soundobjects/SoundObject.h"
 #include "scenes/soundobjects/SoundObjectsManager.h"
+#include "ui/VumAppUI.h"
 
 namespace app::scenes {
 
@@ -94,7 +96,13 @@ void buildMenu(engine::World& w) {
   widgetButton(
       w, "MoreAppsButton", &menu, atlas, "MoreApps",
       {kReferenceResolution.x / 2 - 64, kReferenceResolution.y / 2 - 64, 0},
-      [] { Qerto::Framework::Managers::VumApp::ShowRecommendations(); }, 50);
+      [] {
+        // As VumApp::ShowRecommendations, but with nothing to offer the panel still opens, to say so.
+        Qerto::Framework::Managers::VumApp::RecommendationsAvailable();
+        if (auto* ui = Qerto::Framework::UI::VumAppUI::Instance(); ui && ui->gameRecommendationsPanel)
+          ui->gameRecommendationsPanel->Show(0);
+      },
+      50);
 }
 
 // --- the sound-object scene ------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "accounts/TermsAndPrivacyPanel.h"
 #include "accounts/UserDeletePanel.h"
 #include "app/AssetLibrary.h"
+#include "app/EmptyNotice.h"
 #include "app/Layout.h"
 #include "app/Scenes.h"
 #include "engine/audio/SoundEmitter.h"
@@ -125,18 +126,26 @@ void buildLogin(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   image(title, {1, 1, 1, 1}, "AppIcon");
   for (auto [field, name, y, password] : {std::tuple{&login.userNameField, "UserName", 70.0f, false},
                                           std::tuple{&login.passwordField, "Password", -10.0f, true}}) {
-    auto& f = input(w, name, *plate, {0, y}, password ? "Password" : "Name", password);
+    auto& f = localizedInput(w, name, *plate, {0, y}, password ? "PASSWORD" : "USER_NAME", password);
     f.onValueChanged.subscribe([p](std::string s) { p->ValidateUserPassword(s); });
     *field = Ref<engine::canvas::InputField>(&f);
   }
-  login.loginButton = Ref<engine::canvas::Button>(
-      &button(w, "LoginButton", *plate, kCentre, {0, -105}, {260, 80}, kGreen, "OK", [p] { p->Login(); }));
+  login.loginButton = Ref<engine::canvas::Button>(&labelledButton(
+      w, "LoginButton", *plate, kCentre, {0, -105}, {300, 80}, kGreen, "\u2192", "LOGIN_BUTTON", [p] { p->Login(); },
+      26));
   login.closeButton = Ref<engine::canvas::Button>(
       &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); }));
   keys(login, login.loginButton.get(), login.closeButton.get());
-  button(w, "RegisterButton", *plate, kCentre, {-200, -210}, {170, 64}, kBlue, "+", [p] { p->Register(); });
-  button(w, "RecoverButton", *plate, kCentre, {0, -210}, {170, 64}, kOrange, "?", [p] { p->RecoverPassword(); });
-  button(w, "DeleteUserButton", *plate, kCentre, {200, -210}, {170, 64}, kRed, "-", [p] { p->DeleteUser(); });
+  // The parents' ways out of the log-in, each with its symbol and its words.
+  labelledButton(
+      w, "RegisterButton", *plate, kCentre, {-202, -205}, {196, 72}, kBlue, "+", "CREATE_ACCOUNT",
+      [p] { p->Register(); }, 18);
+  labelledButton(
+      w, "RecoverButton", *plate, kCentre, {0, -205}, {196, 72}, kOrange, "?", "FORGOT_PASSWORD",
+      [p] { p->RecoverPassword(); }, 18);
+  labelledButton(
+      w, "DeleteUserButton", *plate, kCentre, {202, -205}, {196, 72}, kRed, "\u2715", "DELETE_ACCOUNT",
+      [p] { p->DeleteUser(); }, 18);
   // In the corner below the buttons' row, clear of the delete button.
   auto& version = element(w, "Version", *plate, {1, 0}, {-56, 16}, {96, 24});
   auto& label = version.addComponent<engine::canvas::Text>();
@@ -155,15 +164,20 @@ void buildActiveSession(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto& nameBox = element(w, "UserName", *plate, kCentre, {0, 60}, {520, 80});
   auto& name = nameBox.addComponent<engine::canvas::Text>();
   name.fontSize = 34;
+  name.color = kInk;
   name.alignment = engine::canvas::TextAlignment::MiddleCenter;
   name.raycastTarget = false;
   active.userNameLabel = Ref<engine::canvas::Text>(&name);
   auto* p = &active;
   // No close key: leaving is answering "not me", which only the person decides.
+  label(w, "Question", *plate, {0.5f, 1}, {0, -50}, {520, 50}, "ACTIVE_SESSION_QUESTION", 28);
   keys(active,
-       &button(w, "ConfirmButton", *plate, kCentre, {-120, -90}, {200, 90}, kGreen, "OK", [p] { p->ConfirmUser(); }),
+       &labelledButton(
+           w, "ConfirmButton", *plate, kCentre, {-120, -90}, {220, 90}, kGreen, "\u2713", "YES",
+           [p] { p->ConfirmUser(); }, 26),
        nullptr);
-  button(w, "DenyButton", *plate, kCentre, {120, -90}, {200, 90}, kRed, "X", [p] { p->DenyUser(); });
+  labelledButton(
+      w, "DenyButton", *plate, kCentre, {120, -90}, {220, 90}, kRed, "\u2715", "NO", [p] { p->DenyUser(); }, 26);
   // What the panel switches off with itself once answered.
   auto& panelL = stretch(w, "PanelL", *plate);
   panelL.setActive(false);
@@ -225,12 +239,13 @@ Qerto::Framework::UI::RegisterPanel& buildRegister(engine::World& w, SceneObject
   reg.privacyPolicyToggle = Ref<engine::canvas::Toggle>(&toggle);
   auto& accept = label(w, "PrivacyText", *plate, kCentre, {kRight + 45, 20}, {340, 80}, "ACCEPT_PRIVACY", 20);
   accept.raycastTarget = false;
-  auto& link =
-      button(w, "PrivacyLink", *plate, kCentre, {kRight, -70}, {320, 64}, kOrange, "", [p] { p->ShowPrivacyPolicy(); });
-  localized(text(w, "Label", link.object(), "", 24, engine::Color{1, 1, 1, 1}), "READ_TERMS");
+  labelledButton(
+      w, "PrivacyLink", *plate, kCentre, {kRight, -70}, {320, 64}, kOrange, "\u00A7", "READ_TERMS",
+      [p] { p->ShowPrivacyPolicy(); }, 22);
 
-  auto& create = button(w, "RegisterButton", *plate, {0.5f, 0}, {0, 60}, {360, 84}, kGreen, "", [p] { p->Register(); });
-  localized(text(w, "Label", create.object(), "", 28, engine::Color{1, 1, 1, 1}), "REGISTER_BUTTON");
+  auto& create = labelledButton(
+      w, "RegisterButton", *plate, {0.5f, 0}, {0, 60}, {360, 84}, kGreen, "+", "REGISTER_BUTTON",
+      [p] { p->Register(); }, 26);
   reg.registerButton = Ref<engine::canvas::Button>(&create);
   keys(reg, &create, &closeRegistration);
 
@@ -250,7 +265,6 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   using Qerto::Framework::UI::PasswordResetMethod2Panel;
   using Qerto::Framework::UI::PasswordResetNewPasswordPanel;
   using Qerto::Framework::UI::PasswordResetPanel;
-  const engine::Color white{1, 1, 1, 1};
 
   SceneObject* plate = nullptr;
   auto& recovery = panel<PasswordResetPanel>(w, canvas, "PasswordResetPanel", {640, 460}, plate);
@@ -260,8 +274,9 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto& name = localizedInput(w, "UserName", *plate, {0, 40}, "USER_NAME", false);
   name.onValueChanged.subscribe([r](std::string s) { r->ValidateUser(s); });
   recovery.userNameField = Ref<engine::canvas::InputField>(&name);
-  auto& find = button(w, "FindButton", *plate, kCentre, {0, -80}, {320, 84}, kGreen, "", [r] { r->FindUser(); });
-  localized(text(w, "Label", find.object(), "", 28, white), "FIND_USER_BUTTON");
+  auto& find = labelledButton(
+      w, "FindButton", *plate, kCentre, {0, -80}, {340, 84}, kGreen, "\u2192", "FIND_USER_BUTTON",
+      [r] { r->FindUser(); }, 26);
   recovery.findUserButton = Ref<engine::canvas::Button>(&find);
   keys(recovery, &find,
        &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [r] { r->Close(); }));
@@ -277,9 +292,9 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto& answer = dropdown(w, "Answer", *plate1, {230, 60}, {440, 64});
   answer.onValueChanged.subscribe([m1](int) { m1->ValidateData(); });
   method1.method1AnswerDropdown = Ref<engine::canvas::Dropdown>(&answer);
-  auto& continue1 = button(w, "ContinueButton", *plate1, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "",
-                           [m1] { m1->PasswordResetContinue(); });
-  localized(text(w, "Label", continue1.object(), "", 28, white), "CONTINUE");
+  auto& continue1 = labelledButton(
+      w, "ContinueButton", *plate1, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "\u2192", "CONTINUE",
+      [m1] { m1->PasswordResetContinue(); }, 26);
   method1.method1QuestionContinueButton = Ref<engine::canvas::Button>(&continue1);
   keys(method1, &continue1, nullptr);
   recovery.method1Panel = Ref<PasswordResetMethod1Panel>(&method1);
@@ -295,9 +310,9 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
     d.onValueChanged.subscribe([m2](int) { m2->ValidateUserData(); });
     method2.method2AnswerDropdowns.emplace_back(&d);
   }
-  auto& continue2 = button(w, "ContinueButton", *plate2, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "",
-                           [m2] { m2->PasswordResetContinue(); });
-  localized(text(w, "Label", continue2.object(), "", 28, white), "CONTINUE");
+  auto& continue2 = labelledButton(
+      w, "ContinueButton", *plate2, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "\u2192", "CONTINUE",
+      [m2] { m2->PasswordResetContinue(); }, 26);
   method2.method2QuestionContinueButton = Ref<engine::canvas::Button>(&continue2);
   keys(method2, &continue2, nullptr);
   recovery.method2Panel = Ref<PasswordResetMethod2Panel>(&method2);
@@ -314,8 +329,9 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
       Ref<engine::canvas::InputField>(&localizedInput(w, "NewPassword", *plate3, {0, 70}, "NEW_PASSWORD", true));
   newPassword.confirmNewPasswordField = Ref<engine::canvas::InputField>(
       &localizedInput(w, "ConfirmNewPassword", *plate3, {0, -10}, "CONFIRM_NEW_PASSWORD", true));
-  auto& save = button(w, "SaveButton", *plate3, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "", [n] { n->PasswordReset(); });
-  localized(text(w, "Label", save.object(), "", 28, white), "SAVE_PASSWORD");
+  auto& save = labelledButton(
+      w, "SaveButton", *plate3, {0.5f, 0}, {0, 70}, {320, 84}, kGreen, "\u2713", "SAVE_PASSWORD",
+      [n] { n->PasswordReset(); }, 26);
   newPassword.resetPasswordButton = Ref<engine::canvas::Button>(&save);
   keys(newPassword, &save, nullptr);
   recovery.newPasswordPanel = Ref<PasswordResetNewPasswordPanel>(&newPassword);
@@ -332,24 +348,31 @@ void buildUserDelete(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto* p = &deletion;
   for (auto [field, name, y, password] : {std::tuple{&deletion.userNameField, "UserName", 80.0f, false},
                                           std::tuple{&deletion.passwordField, "Password", 0.0f, true}}) {
-    auto& f = input(w, name, *plate, {0, y}, password ? "Password" : "Name", password);
+    auto& f = localizedInput(w, name, *plate, {0, y}, password ? "PASSWORD" : "USER_NAME", password);
     f.onValueChanged.subscribe([p](std::string s) { p->ValidateUserPassword(s); });
     *field = Ref<engine::canvas::InputField>(&f);
   }
-  deletion.deleteButton = Ref<engine::canvas::Button>(
-      &button(w, "DeleteButton", *plate, kCentre, {0, -110}, {260, 80}, kRed, "-", [p] { p->showAlert(); }));
+  label(w, "Title", *plate, {0.5f, 1}, {0, -50}, {480, 60}, "DELETE_ACCOUNT_TITLE", 34);
+  deletion.deleteButton = Ref<engine::canvas::Button>(&labelledButton(
+      w, "DeleteButton", *plate, kCentre, {0, -110}, {280, 80}, kRed, "\u2715", "DELETE_BUTTON",
+      [p] { p->showAlert(); }, 26));
   deletion.closeButton = Ref<engine::canvas::Button>(
       &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); }));
   keys(deletion, deletion.deleteButton.get(), deletion.closeButton.get());
   // The confirmation lies over the panel with its own group, so the alert blocks it too.
   SceneObject* dialog = nullptr;
-  auto& confirmation = panel<AlertDeletePanel>(w, canvas, "AlertDeletePanel", {480, 300}, dialog);
+  auto& confirmation = panel<AlertDeletePanel>(w, canvas, "AlertDeletePanel", {480, 340}, dialog);
   confirmation.alertPanel = Ref<SceneObject>(dialog);
   auto* c = &confirmation;
-  button(w, "AcceptButton", *dialog, kCentre, {-110, -60}, {180, 80}, kRed, "OK", [p] { p->Delete(); });
+  label(w, "Question", *dialog, {0.5f, 1}, {0, -80}, {420, 120}, "DELETE_ACCOUNT_CONFIRM", 22);
+  labelledButton(
+      w, "AcceptButton", *dialog, kCentre, {-110, -80}, {200, 80}, kRed, "\u2715", "DELETE_BUTTON",
+      [p] { p->Delete(); }, 22);
   // Return does not confirm a deletion; Escape cancels it.
   keys(confirmation, nullptr,
-       &button(w, "CancelButton", *dialog, kCentre, {110, -60}, {180, 80}, kGreen, "X", [c] { c->Cancel(); }));
+       &labelledButton(
+           w, "CancelButton", *dialog, kCentre, {110, -80}, {200, 80}, kGreen, "\u21A9", "CANCEL", [c] { c->Cancel(); },
+           22));
   deletion.alertPanel = Ref<AlertDeletePanel>(&confirmation);
   ui.deleteUserPanel = Ref<UserDeletePanel>(&deletion);
 }
@@ -364,7 +387,7 @@ struct TermsParts {
 TermsParts buildTerms(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   using Qerto::Framework::UI::TermsAndPrivacyPanel;
   SceneObject* plate = nullptr;
-  auto& terms = panel<TermsAndPrivacyPanel>(w, canvas, "TermsAndPrivacyPanel", {1000, 620}, plate);
+  auto& terms = panel<TermsAndPrivacyPanel>(w, canvas, "TermsAndPrivacyPanel", {1000, 660}, plate);
   terms.panelTP = Ref<SceneObject>(plate);
   auto* p = &terms;
   TermsParts parts;
@@ -372,21 +395,29 @@ TermsParts buildTerms(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   for (auto [text, bar, page, part] :
        {std::tuple{&terms.termsText, &terms.termsVerticalScrollbar, "TermsPage", &parts.termsPage},
         std::tuple{&terms.privacyText, &terms.privacyVerticalScrollbar, "PrivacyPage", &parts.privacyPage}}) {
-    auto& pageObject = element(w, page, *plate, kCentre, {0, -20}, {900, 460});
+    auto& pageObject = element(w, page, *plate, kCentre, {0, 10}, {900, 440});
     *part = &pageObject;
-    auto& body = element(w, "Text", pageObject, kCentre, {-20, 0}, {840, 460});
+    auto& body = element(w, "Text", pageObject, kCentre, {-20, 0}, {840, 440});
     auto& t = body.addComponent<engine::canvas::Text>();
     t.fontSize = 20;
+    t.color = kInk;
     t.raycastTarget = false;
     *text = Ref<engine::canvas::Text>(&t);
-    auto& barObject = element(w, "Scrollbar", pageObject, {1, 0.5f}, {-15, 0}, {30, 460});
+    auto& barObject = element(w, "Scrollbar", pageObject, {1, 0.5f}, {-15, 0}, {30, 440});
     image(barObject, {0.8f, 0.8f, 0.8f, 1});
     *bar = Ref<engine::canvas::Scrollbar>(&barObject.addComponent<engine::canvas::Scrollbar>());
+    // Each page's link to its whole text on the web, under the page.
+    const bool isTerms = std::string(page) == "TermsPage";
+    labelledButton(
+        w, isTerms ? "TermsLink" : "PrivacyLink", pageObject, {0.5f, 0}, {0, -34}, {340, 56}, kOrange, "\u2197",
+        "OPEN_IN_BROWSER", [p, isTerms] { isTerms ? p->ShowTermsConditions() : p->ShowNoticePrivacy(); }, 20);
   }
-  button(w, "TermsTab", *plate, {0.5f, 1}, {-120, -40}, {200, 56}, kBlue, "1", [p] { p->ShowPanelTerms(); });
-  button(w, "PrivacyTab", *plate, {0.5f, 1}, {120, -40}, {200, 56}, kBlue, "2", [p] { p->ShowPanelNotice(); });
-  button(w, "TermsLink", *plate, {0, 0}, {110, 40}, {180, 56}, kOrange, "www", [p] { p->ShowTermsConditions(); });
-  button(w, "PrivacyLink", *plate, {0, 0}, {310, 40}, {180, 56}, kOrange, "www", [p] { p->ShowNoticePrivacy(); });
+  labelledButton(
+      w, "TermsTab", *plate, {0.5f, 1}, {-140, -40}, {260, 56}, kBlue, "\u00A7", "TERMS_TITLE",
+      [p] { p->ShowPanelTerms(); }, 20);
+  labelledButton(
+      w, "PrivacyTab", *plate, {0.5f, 1}, {140, -40}, {260, 56}, kBlue, "\u2691", "PRIVACY_TITLE",
+      [p] { p->ShowPanelNotice(); }, 20);
   keys(terms, nullptr, &button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [p] { p->Close(); }));
   const std::string site = PlatformConfig::current().siteURL;
   terms.termsConditions = site + "/terms";
@@ -397,29 +428,40 @@ TermsParts buildTerms(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
 
 void buildVersionUpdate(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   SceneObject* plate = nullptr;
-  auto& update = panel<Qerto::Framework::UI::VersionUpdatePanel>(w, canvas, "VersionUpdatePanel", {520, 420}, plate);
+  auto& update = panel<Qerto::Framework::UI::VersionUpdatePanel>(w, canvas, "VersionUpdatePanel", {560, 480}, plate);
   update.panelUpdate = Ref<SceneObject>(plate);
   update.image = "AppIcon";
   auto* p = &update;
+  label(w, "Title", *plate, {0.5f, 1}, {0, -45}, {500, 56}, "UPDATE_READY", 30);
   update.button = Ref<engine::canvas::Button>(
-      &button(w, "StoreButton", *plate, kCentre, {0, 0}, {220, 220}, {1, 1, 1, 1}, "", [p] { p->openStore(); }));
-  keys(update, update.button.get(), nullptr);
+      &button(w, "StoreButton", *plate, kCentre, {0, 20}, {200, 200}, {1, 1, 1, 1}, "", [p] { p->openStore(); }));
+  // The store button is the app's picture for the child; the parent reads this one.
+  keys(update,
+       &labelledButton(
+           w, "UpdateButton", *plate, {0.5f, 0}, {0, 60}, {280, 80}, kGreen, "\u2193", "UPDATE_BUTTON",
+           [p] { p->openStore(); }, 26),
+       nullptr);
   ui.versionUpdatePanel = Ref<Qerto::Framework::UI::VersionUpdatePanel>(&update);
 }
 
 void buildTrophies(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   SceneObject* plate = nullptr;
-  auto& trophies = panel<Qerto::Framework::UI::TrophiesPanel>(w, canvas, "TrophiesPanel", {520, 420}, plate);
+  auto& trophies = panel<Qerto::Framework::UI::TrophiesPanel>(w, canvas, "TrophiesPanel", {520, 440}, plate);
   trophies.panelTrophies = Ref<SceneObject>(plate);
-  auto& amountBox = element(w, "Amount", *plate, kCentre, {0, 40}, {300, 140});
+  label(w, "Title", *plate, {0.5f, 1}, {0, -45}, {460, 56}, "TROPHIES_TITLE", 32);
+  // The trophy's picture beside the number of trophies.
+  auto& cup = element(w, "Trophy", *plate, kCentre, {-80, 30}, {128, 128});
+  image(cup, {1, 1, 1, 1}, "Trophy");
+  auto& amountBox = element(w, "Amount", *plate, kCentre, {80, 30}, {180, 140});
   auto& amount = amountBox.addComponent<engine::canvas::Text>();
   amount.fontSize = 96;
-  amount.color = kOrange;
+  amount.color = kDarkOrange;
   amount.alignment = engine::canvas::TextAlignment::MiddleCenter;
   amount.raycastTarget = false;
   trophies.trophiesAmount = Ref<engine::canvas::Text>(&amount);
   auto* t = &trophies;
-  auto& ok = button(w, "CloseButton", *plate, kCentre, {0, -130}, {200, 90}, kGreen, "OK", [t] { t->Close(); });
+  auto& ok = labelledButton(
+      w, "CloseButton", *plate, kCentre, {0, -140}, {220, 84}, kGreen, "\u2713", "CLOSE", [t] { t->Close(); }, 26);
   keys(trophies, &ok, &ok);
   ui.trophiesPanel = Ref<Qerto::Framework::UI::TrophiesPanel>(&trophies);
 }
@@ -447,6 +489,7 @@ void buildRecommendations(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
     auto& nameBox = element(w, "Name", slot, {0.5f, 0}, {0, 70}, {240, 40});
     auto& name = nameBox.addComponent<engine::canvas::Text>();
     name.fontSize = 22;
+    name.color = kInk;
     name.alignment = engine::canvas::TextAlignment::MiddleCenter;
     name.raycastTarget = false;
     return name;
@@ -460,8 +503,9 @@ void buildRecommendations(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
     g.image = Ref<engine::canvas::Image>(&image(pic, {1, 1, 1, 1}));
     g.name = Ref<engine::canvas::Text>(&slotName(slot));
     auto* rec = &received;
-    g.button = Ref<engine::canvas::Button>(
-        &button(w, "Button", slot, {0.5f, 0}, {0, 20}, {160, 50}, kGreen, "", [rec, i] { rec->OpenLink(i); }));
+    g.button = Ref<engine::canvas::Button>(&labelledButton(
+        w, "Button", slot, {0.5f, 0}, {0, 24}, {200, 56}, kGreen, "\u2193", "RECOMMENDATIONS_GET",
+        [rec, i] { rec->OpenLink(i); }, 20));
     received.game.push_back(g);
   }
   auto& only = element(w, "OnlyOne", *plate, kCentre, {0, 0}, {300, 300});
@@ -482,6 +526,15 @@ void buildRecommendations(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   for (int i = 0; i < 3; ++i)
     offline.game.push_back(offlineSlot(slotBox(installed, "App" + std::to_string(i), -270.0f + 270.0f * i)));
   offline.onlyOne = offlineSlot(slotBox(installed, "OnlyApp", 0));
+
+  // Offline, with none of the maker's apps on the device, the panel says so.
+  auto& none = label(w, "NoApps", *plate, kCentre, {0, 0}, {700, 120}, "NO_APPS_INSTALLED", 30);
+  auto& notice = plate->addComponent<app::EmptyNotice>();
+  notice.notice = Ref<SceneObject>(none.object().parent());
+  for (auto& g : received.game) notice.watched.push_back(g.go);
+  for (auto& g : offline.game) notice.watched.push_back(g.go);
+  notice.watched.push_back(offline.onlyOne.go);
+  notice.watched.push_back(received.onlyOne);
   ui.gameRecommendationsPanel = Ref<Qerto::Framework::UI::GameRecommendationsPanel>(&recs);
   ui.gameRecommendationsReceived = Ref<Qerto::Framework::UI::GameRecommendationsReceived>(&received);
 }
@@ -496,7 +549,7 @@ void buildAlert(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   image(plate, kPanelColor, "PanelBackground");
   alert.panelAlert = Ref<SceneObject>(&plate);
   const char* kinds[] = {"None", "Progress", "Success", "Error"};
-  const engine::Color colours[] = {kInk, kBlue, kGreen, kRed};
+  const engine::Color colours[] = {kInk, kDarkBlue, kDarkGreen, kDarkRed};
   const char* sounds[] = {"AlertNone", "AlertProgress", "AlertSuccess", "AlertError"};
   for (int i = 0; i < AlertPanel::kKinds; ++i) {
     auto& group = stretch(w, kinds[i], plate, 20);

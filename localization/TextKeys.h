@@ -78,16 +78,19 @@ inline constexpr std::string_view TERMS_TITLE = "TERMS_TITLE";
 inline constexpr std::string_view PRIVACY_TITLE = "PRIVACY_TITLE";
 inline constexpr std::string_view OPEN_FULL_TERMS = "OPEN_FULL_TERMS";
 inline constexpr std::string_view OPEN_FULL_PRIVACY = "OPEN_FULL_PRIVACY";
+inline constexpr std::string_view OPEN_IN_BROWSER = "OPEN_IN_BROWSER";
 // trophies
 inline constexpr std::string_view TROPHIES_TITLE = "TROPHIES_TITLE";
 inline constexpr std::string_view TROPHIES_TEXT = "TROPHIES_TEXT";
 // recommendations
 inline constexpr std::string_view RECOMMENDATIONS_TITLE = "RECOMMENDATIONS_TITLE";
 inline constexpr std::string_view RECOMMENDATIONS_GET = "RECOMMENDATIONS_GET";
+inline constexpr std::string_view NO_APPS_INSTALLED = "NO_APPS_INSTALLED";
 // update prompt
 inline constexpr std::string_view UPDATE_TITLE = "UPDATE_TITLE";
 inline constexpr std::string_view UPDATE_TEXT = "UPDATE_TEXT";
 inline constexpr std::string_view UPDATE_BUTTON = "UPDATE_BUTTON";
+inline constexpr std::string_view UPDATE_READY = "UPDATE_READY";
 // shared
 inline constexpr std::string_view CLOSE = "CLOSE";
 inline constexpr std::string_view BACK = "BACK";
@@ -154,13 +157,16 @@ inline constexpr std::array REQUIRED = {
     SheetKey{GENERAL, Labels::PRIVACY_TITLE},
     SheetKey{GENERAL, Labels::OPEN_FULL_TERMS},
     SheetKey{GENERAL, Labels::OPEN_FULL_PRIVACY},
+    SheetKey{GENERAL, Labels::OPEN_IN_BROWSER},
     SheetKey{GENERAL, Labels::TROPHIES_TITLE},
     SheetKey{GENERAL, Labels::TROPHIES_TEXT},
     SheetKey{GENERAL, Labels::RECOMMENDATIONS_TITLE},
     SheetKey{GENERAL, Labels::RECOMMENDATIONS_GET},
+    SheetKey{GENERAL, Labels::NO_APPS_INSTALLED},
     SheetKey{GENERAL, Labels::UPDATE_TITLE},
     SheetKey{GENERAL, Labels::UPDATE_TEXT},
     SheetKey{GENERAL, Labels::UPDATE_BUTTON},
+    SheetKey{GENERAL, Labels::UPDATE_READY},
     SheetKey{GENERAL, Labels::CLOSE},
     SheetKey{GENERAL, Labels::BACK},
     SheetKey{GENERAL, Labels::LOADING},

@@ -1,0 +1,316 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AssetCatalog.h"
+#include "app/AssetLibrary.h"
+#include "app/HeadlessRunner.h"
+#include "app/Layout.h"
+#include "app/Scenes.h"
+#include "engine/backend/sdl/WindowedApp.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/canvas/Selectable.h"
+#include "engine/canvas/Text.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/World.h"
+#include "engine/storage/Storage.h"
+#include "localization/QertoLanguage.h"
+#include "platform/PlatformConfig.h"
+#include "platform/VumAppPluginBridge.h"
+#include "platform/VumDebug.h"
+#include "recommendations/GameRecommendationsReceived.h"
+#include "recommendations/TrophiesPanel.h"
+#include "tests/support/TempFolder.h"
+#include "ui/AlertPanel.h"
+#include "ui/PanelBase.h"
+#include "ui/VumAppUI.h"
+
+namespace {
+
+using Qerto::Framework::UI::AlertPanel;
+using Qerto::Framework::UI::EAlertType;
+using Qerto::Framework::UI::PanelBase;
+using Qerto::Framework::UI::VumAppUI;
+
+bool framesCanBeDrawn() {
+  static const bool available = [] {
+    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen", "dummy"}) {
+      if (driver) SDL_setenv("SDL_VIDEODRIVER", driver, 1);
+      if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        SDL_Quit();
+        return true;
+      }
+    }
+    return false;
+  }();
+  return available;
+}
+
+// One state of the platform's UI over the play menu, reached from the offline start.
+struct PanelState {
+  std::string name;
+  std::function<void(engine::World&)> open;
+};
+
+PanelBase& uiPanel(engine::World& w, const std::string& name) {
+  return *w.findIncludingInactive("Platform/Canvas/" + name)->getComponent<PanelBase>();
+}
+std::function<void(engine::World&)> show(const std::string& name) {
+  return [name](engine::World& w) { uiPanel(w, name).Show(0); };
+}
+std::function<void(engine::World&)> alert(EAlertType kind, const std::string& text) {
+  return [kind, text](engine::World&) { VumAppUI::Instance()->alertPanel->Show(text, kind, 0); };
+}
+
+std::vector<PanelState> panelStates() {
+  return {
+      {"login", show("LoginPanel")},
+      {"registration", show("RegisterPanel")},
+      {"terms", show("TermsAndPrivacyPanel")},
+      {"recovery-find-user", show("PasswordResetPanel")},
+      {"recovery-one-answer",
+       [](engine::World& w) {
+         uiPanel(w, "PasswordResetPanel").Show(0);
+         uiPanel(w, "PasswordResetMethod1Panel").Show(0);
+       }},
+      {"recovery-three-answers",
+       [](engine::World& w) {
+         uiPanel(w, "PasswordResetPanel").Show(0);
+         uiPanel(w, "PasswordResetMethod2Panel").Show(0);
+       }},
+      {"recovery-new-password",
+       [](engine::World& w) {
+         uiPanel(w, "PasswordResetPanel").Show(0);
+         uiPanel(w, "PasswordResetNewPasswordPanel").Show(0);
+       }},
+      {"deletion", show("UserDeletePanel")},
+      {"deletion-confirmation",
+       [](engine::World& w) {
+         uiPanel(w, "UserDeletePanel").Show(0);
+         uiPanel(w, "AlertDeletePanel").Show(0);
+       }},
+      {"active-session",
+       [](engine::World& w) {
+         // The session another of the maker's apps left on the device.
+         VumAppPluginBridge::SetLoggedUserInfo(R"({"playerData":{"id":"41","username":"Ana"},"date_lastLogin":""})");
+         uiPanel(w, "ActiveSessionPanel").Show(0);
+       }},
+      {"update-prompt", show("VersionUpdatePanel")},
+      {"trophies",
+       [](engine::World&) {
+         auto* trophies = VumAppUI::Instance()->trophiesPanel.get();
+         trophies->trophiesToShow = 7;
+         trophies->trophiesAmount->text = "7";
+         trophies->Show(0);
+       }},
+      {"recommendations-online",
+       [](engine::World& w) {
+         auto* received = VumAppUI::Instance()->gameRecommendationsReceived.get();
+         const char* names[] = {"Drum Circus", "Color Train", "Moon Melodies"};
+         for (int i = 0; i < 3; ++i) {
+           received->game[i].go->setActive(true);
+           received->game[i].name->text = names[i];
+         }
+         uiPanel(w, "GameRecommendationsPanel").Show(0);
+       }},
+      {"recommendations-offline-none", show("GameRecommendationsPanel")},
+      {"alert-progress", alert(EAlertType::Progress, "Logging in...")},
+      {"alert-success", alert(EAlertType::Success, "Welcome back!")},
+      {"alert-error", alert(EAlertType::Error, "The name or the password is not right.")},
+      {"alert-none", alert(EAlertType::None, "Please wait a moment.")},
+      {"debug-console",
+       [](engine::World& w) {
+         // Lines of their own: the start's carry the wall clock.
+         auto* console = Qerto::Framework::Managers::VumDebug::Instance();
+         while (console->content->object().childCount() > 0) w.destroyImmediate(*console->content->object().child(0));
+         for (const char* line : {"Internet connection found!", "initialized in online mode", "Successful login",
+                                  "<color=cyan>Sessions report confirmed: 2 sessions delivered</color>"})
+           Qerto::Framework::Managers::VumDebug::Log(line);
+       }},
+  };
+}
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(double r, double g, double b) {
+  auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+double contrast(engine::Color a, engine::Color b) {
+  double la = luminance(a.r, a.g, a.b), lb = luminance(b.r, b.g, b.b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+// The colour an image shows: its tint times its sprite's own colour.
+engine::Color shownColour(const engine::canvas::Image& image) {
+  engine::Color c = image.color;
+  for (const auto& s : app::assets::kUiSprites)
+    if (image.sprite == s.name) {
+      c.r *= s.color.r / 255.0f;
+      c.g *= s.color.g / 255.0f;
+      c.b *= s.color.b / 255.0f;
+    }
+  return c;
+}
+
+// What lies behind a text: the images of its object and its ancestors, blended from the bottom
+// up over the play menu's background.
+engine::Color behind(const engine::SceneObject& text) {
+  std::vector<engine::Color> layers;
+  for (const engine::SceneObject* o = &text; o; o = o->parent())
+    for (auto* image : o->getComponents<engine::canvas::Image>())
+      if (image->isActiveAndEnabled() && image->color.a > 0) layers.push_back(shownColour(*image));
+  engine::Color c{1.0f, 0.92f, 0.70f, 1};
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+    c = {c.r + (it->r - c.r) * it->a, c.g + (it->g - c.g) * it->a, c.b + (it->b - c.b) * it->a, 1};
+  return c;
+}
+
+// The platform's UI in the window, each state opened over the play menu of an offline start and
+// drawn once it has popped in.
+class PanelPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!framesCanBeDrawn()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
+    engine::StaticState::resetAll();
+    engine::storage::Resources::setRoot(VUM_APP_RESOURCES);
+    engine::storage::DataFolder::setPath(temp / "data");
+    VumAppPluginBridge::setSessionFile(temp / "active-session");
+    Qerto::Framework::Managers::PlatformConfig config;
+    config.developmentURL = "https://127.0.0.1:1/wsmobile/v1";
+    config.productionURL = config.developmentURL;
+    config.siteURL = "http://127.0.0.1:1";
+    config.appToken = std::string(40, 'a');
+    config.gameID = 1;
+    config.debug = true;
+    Qerto::Framework::Managers::PlatformConfig::setCurrent(config);
+    app::AssetLibrary::verifyCatalog();
+    app::scenes::registerAll(world);
+    world.loadScene(app::scenes::kStart);
+  }
+  void TearDown() override {
+    session.reset();
+    if (!world.hasQuit()) world.quit();
+    engine::StaticState::resetAll();
+  }
+
+  void drive(const std::string& text) {
+    app::Script script;
+    ASSERT_FALSE(app::HeadlessRunner::parse(text, script));
+    std::ostringstream out;
+    app::HeadlessRunner runner(world, out, false);
+    ASSERT_EQ(runner.run(script, false), 0) << out.str();
+  }
+
+  void openWindow() {
+    engine::sdl::WindowOptions options;
+    options.referenceResolution = app::layout::kReferenceResolution;
+    options.clearColor = {1.0f, 0.92f, 0.70f, 1};
+    options.sound = false;
+    options.openAddresses = false;
+    session = std::make_unique<engine::sdl::WindowSession>(world, options);
+    ASSERT_EQ(session->openResult(), 0);
+  }
+
+  // Every text shown in the UI root's canvas (and the debug console) against what lies behind it.
+  void expectReadableTexts(const std::string& state) {
+    world.forEachObject([&](engine::SceneObject& o) {
+      for (auto* t : o.getComponents<engine::canvas::Text>()) {
+        if (!t->isActiveAndEnabled() || t->plainText().empty()) continue;
+        if (o.path().rfind("Platform/", 0) != 0) continue;
+        // A control that cannot be used now need not stand out (its picture is dimmed).
+        bool inactiveControl = false;
+        for (const engine::SceneObject* p = &o; p; p = p->parent())
+          if (auto* s = p->getComponent<engine::canvas::Selectable>(); s && !s->isInteractable())
+            inactiveControl = true;
+        if (inactiveControl) continue;
+        // Each coloured run of the text on its own.
+        for (const auto& run : t->runs()) {
+          if (run.text.find_first_not_of(' ') == std::string::npos) continue;
+          const double ratio = contrast(run.color, behind(o));
+          EXPECT_GE(ratio, 4.5) << state << ": \"" << run.text << "\" at " << o.path();
+        }
+      }
+    });
+  }
+
+  // The frame against the committed reference: a few pixels may differ (fonts, filtering), not a
+  // region. VUM_UPDATE_PICTURES=1 writes the references instead.
+  void expectLikeReference(const std::filesystem::path& shot, const std::string& name) {
+    const auto reference = std::filesystem::path(VUM_APP_REFERENCE_PICTURES) / (name + ".png");
+    if (std::getenv("VUM_UPDATE_PICTURES")) {
+      std::filesystem::create_directories(reference.parent_path());
+      std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
+      return;
+    }
+    SDL_Surface* a = load(shot);
+    SDL_Surface* b = load(reference);
+    ASSERT_TRUE(a && b) << "missing " << (a ? reference : shot);
+    ASSERT_EQ(a->w, b->w);
+    ASSERT_EQ(a->h, b->h);
+    long differing = 0;
+    for (int y = 0; y < a->h; ++y)
+      for (int x = 0; x < a->w; ++x) {
+        const auto* p = static_cast<const Uint8*>(a->pixels) + y * a->pitch + x * 4;
+        const auto* q = static_cast<const Uint8*>(b->pixels) + y * b->pitch + x * 4;
+        int most = 0;
+        for (int i = 0; i < 3; ++i) most = std::max(most, std::abs(p[i] - q[i]));
+        if (most > 48) ++differing;
+      }
+    EXPECT_LT(differing, a->w * a->h / 2000) << name << ": " << differing << " pixels differ from " << reference;
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+  }
+
+  static SDL_Surface* load(const std::filesystem::path& file) {
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    return s;
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world.step(1.0 / 60);
+  }
+
+  testing_support::TempFolder temp;
+  engine::World world;
+  std::unique_ptr<engine::sdl::WindowSession> session;
+};
+
+TEST_F(PanelPictures, EveryPanelStateLooksAsItsReferenceAndItsTextsReadWell) {
+  drive("wait 6\nexpect-log Scene 1 laid out\n");
+  openWindow();
+  for (const auto& state : panelStates()) {
+    SCOPED_TRACE(state.name);
+    state.open(world);
+    frames(40);
+    if (state.name == "debug-console") drive("key UpArrow\nframes 2\n");
+    expectReadableTexts(state.name);
+    const auto shot = std::filesystem::path(VUM_APP_SCREENSHOTS) / ("panel-" + state.name + ".png");
+    std::filesystem::create_directories(shot.parent_path());
+    ASSERT_TRUE(session->screenshot(shot));
+    expectLikeReference(shot, state.name);
+    // Back to the bare menu for the next state.
+    if (state.name == "debug-console") drive("key UpArrow\nframes 2\n");
+    for (const char* name :
+         {"LoginPanel", "RegisterPanel", "TermsAndPrivacyPanel", "PasswordResetPanel", "PasswordResetMethod1Panel",
+          "PasswordResetMethod2Panel", "PasswordResetNewPasswordPanel", "UserDeletePanel", "AlertDeletePanel",
+          "ActiveSessionPanel", "VersionUpdatePanel", "TrophiesPanel", "GameRecommendationsPanel", "AlertPanel"})
+      if (uiPanel(world, name).object().activeSelf()) uiPanel(world, name).Hide();
+    for (auto& slot : VumAppUI::Instance()->gameRecommendationsReceived->game) slot.go->setActive(false);
+    frames(40);
+  }
+}
+
+}  // namespace
