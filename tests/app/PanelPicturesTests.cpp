@@ -67,8 +67,11 @@ PanelBase& uiPanel(engine::World& w, const std::string& name) {
 std::function<void(engine::World&)> show(const std::string& name) {
   return [name](engine::World& w) { uiPanel(w, name).Show(0); };
 }
-std::function<void(engine::World&)> alert(EAlertType kind, const std::string& text) {
-  return [kind, text](engine::World&) { VumAppUI::Instance()->alertPanel->Show(text, kind, 0); };
+// The alert with a message of the panels' sheets, in the current language.
+std::function<void(engine::World&)> alert(EAlertType kind, const std::string& key, const std::string& sheet) {
+  return [kind, key, sheet](engine::World&) {
+    VumAppUI::Instance()->alertPanel->Show(Qerto::Framework::Localization::QertoLanguage::Get(key, sheet), kind, 0);
+  };
 }
 
 std::vector<PanelState> panelStates() {
@@ -123,10 +126,10 @@ std::vector<PanelState> panelStates() {
          uiPanel(w, "GameRecommendationsPanel").Show(0);
        }},
       {"recommendations-offline-none", show("GameRecommendationsPanel")},
-      {"alert-progress", alert(EAlertType::Progress, "Logging in...")},
-      {"alert-success", alert(EAlertType::Success, "Welcome back!")},
-      {"alert-error", alert(EAlertType::Error, "The name or the password is not right.")},
-      {"alert-none", alert(EAlertType::None, "Please wait a moment.")},
+      {"alert-progress", alert(EAlertType::Progress, "LOGING_IN_POPUP_MESSAGE", "LOGIN_PANEL")},
+      {"alert-success", alert(EAlertType::Success, "LOGIN_OK", "LOGIN_PANEL")},
+      {"alert-error", alert(EAlertType::Error, "ERROR_WRONG_USER_PASSWORD", "LOGIN_PANEL")},
+      {"alert-none", alert(EAlertType::None, "POPUP_MESSAGE_FIND_USER", "PASSWORD_RESET_PANEL")},
       {"debug-console",
        [](engine::World& w) {
          // Lines of their own: the start's carry the wall clock.
@@ -282,6 +285,8 @@ class PanelPictures : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) world.step(1.0 / 60);
   }
+  // Opens the state, lets it pop in, writes the frame and closes everything again.
+  void shoot(const PanelState& state, const std::filesystem::path& file, const std::function<void()>& whileOpen = {});
 
   testing_support::TempFolder temp;
   engine::World world;
@@ -293,24 +298,54 @@ TEST_F(PanelPictures, EveryPanelStateLooksAsItsReferenceAndItsTextsReadWell) {
   openWindow();
   for (const auto& state : panelStates()) {
     SCOPED_TRACE(state.name);
-    state.open(world);
-    frames(40);
-    if (state.name == "debug-console") drive("key UpArrow\nframes 2\n");
-    expectReadableTexts(state.name);
     const auto shot = std::filesystem::path(VUM_APP_SCREENSHOTS) / ("panel-" + state.name + ".png");
-    std::filesystem::create_directories(shot.parent_path());
-    ASSERT_TRUE(session->screenshot(shot));
+    shoot(state, shot, [&] { expectReadableTexts(state.name); });
     expectLikeReference(shot, state.name);
-    // Back to the bare menu for the next state.
-    if (state.name == "debug-console") drive("key UpArrow\nframes 2\n");
-    for (const char* name :
-         {"LoginPanel", "RegisterPanel", "TermsAndPrivacyPanel", "PasswordResetPanel", "PasswordResetMethod1Panel",
-          "PasswordResetMethod2Panel", "PasswordResetNewPasswordPanel", "UserDeletePanel", "AlertDeletePanel",
-          "ActiveSessionPanel", "VersionUpdatePanel", "TrophiesPanel", "GameRecommendationsPanel", "AlertPanel"})
-      if (uiPanel(world, name).object().activeSelf()) uiPanel(world, name).Hide();
-    for (auto& slot : VumAppUI::Instance()->gameRecommendationsReceived->game) slot.go->setActive(false);
-    frames(40);
   }
+}
+
+// The pictures of the README's gallery: every scene and panel state in English and Spanish, into
+// $VUM_GALLERY_DIR (scripts/gallery runs it).
+TEST_F(PanelPictures, DISABLED_Gallery) {
+  const char* folder = std::getenv("VUM_GALLERY_DIR");
+  ASSERT_TRUE(folder) << "VUM_GALLERY_DIR names the folder of the pictures";
+  const std::filesystem::path out = folder;
+  openWindow();
+  frames(70);
+  ASSERT_TRUE(session->screenshot(out / "splash.png"));
+  drive("wait 6\nexpect-log Scene 1 laid out\n");
+  for (const char* language : {"EN", "ES"}) {
+    ASSERT_TRUE(Qerto::Framework::Localization::QertoLanguage::SwitchLanguage(language));
+    frames(2);
+    const auto dir = out / language;
+    ASSERT_TRUE(session->screenshot(dir / "menu.png"));
+    for (const auto& state : panelStates()) shoot(state, dir / (state.name + ".png"));
+  }
+  drive("click Menu/SoundObjectsButton\nwait 1\n");
+  ASSERT_TRUE(session->screenshot(out / "sound-objects.png"));
+  drive(
+      "key Escape\nwait 1\nclick Menu/SequencerButton\nwait 0.5\ndrag Scroll/Sidebar/Star 400 300\n"
+      "drag Scroll/Sidebar/Diamond 700 450\nclick Buttons/FormLong\nclick Buttons/Play\nwait 3\n");
+  ASSERT_TRUE(session->screenshot(out / "sequencer.png"));
+}
+
+void PanelPictures::shoot(const PanelState& state, const std::filesystem::path& file,
+                          const std::function<void()>& whileOpen) {
+  state.open(world);
+  frames(40);
+  if (state.name == "debug-console") drive("key UpArrow\nframes 2\n");
+  std::filesystem::create_directories(file.parent_path());
+  EXPECT_TRUE(session->screenshot(file));
+  if (whileOpen) whileOpen();
+  // Back to the bare menu for the next state.
+  if (state.name == "debug-console") drive("key UpArrow\nframes 2\n");
+  for (const char* name :
+       {"LoginPanel", "RegisterPanel", "TermsAndPrivacyPanel", "PasswordResetPanel", "PasswordResetMethod1Panel",
+        "PasswordResetMethod2Panel", "PasswordResetNewPasswordPanel", "UserDeletePanel", "AlertDeletePanel",
+        "ActiveSessionPanel", "VersionUpdatePanel", "TrophiesPanel", "GameRecommendationsPanel", "AlertPanel"})
+    if (uiPanel(world, name).object().activeSelf()) uiPanel(world, name).Hide();
+  for (auto& slot : VumAppUI::Instance()->gameRecommendationsReceived->game) slot.go->setActive(false);
+  frames(40);
 }
 
 }  // namespace
