@@ -285,8 +285,7 @@ void HeadlessRunner::clickAt(engine::Vec2 at) {
 void HeadlessRunner::step(const ScriptStep& s, bool& quit) {
   const auto& c = s.command;
   const auto& w = s.words;
-  if (c == "wait" && driver_.screenshot) {
-    // The window's frames follow the wall clock.
+  if (c == "wait" && driver_.wallClock) {
     const double until = world_.time().time() + std::stod(w[0]) - 1e-6;
     while (world_.time().time() < until && !world_.hasQuit()) driver_.frame();
   } else if (c == "wait") {

@@ -72,6 +72,9 @@ struct RunnerDriver {
   std::function<void(const std::string&)> text;
   // Writes the frame shown as a PNG; an error text when it cannot. Empty: no frames are drawn.
   std::function<std::optional<std::string>(const std::filesystem::path&)> screenshot;
+  // Frames that follow the wall clock, each as long as it took: a wait counts game time, not
+  // frames.
+  bool wallClock = false;
 };
 
 class HeadlessRunner {

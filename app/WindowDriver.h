@@ -18,6 +18,7 @@ inline int runScriptInWindow(engine::World& world, const engine::sdl::WindowOpti
   engine::sdl::WindowSession session(world, options);
   if (session.openResult() != 0) return session.openResult();
   RunnerDriver driver;
+  driver.wallClock = true;
   driver.frame = [&] {
     if (!session.frame() && !world.hasQuit()) world.quit();
   };
