@@ -5,6 +5,7 @@
 
 #include "app/AssetLibrary.h"
 #include "engine/audio/SoundEmitter.h"
+#include "engine/canvas/Canvas.h"
 #include "localization/QertoLocalize.h"
 #include "ui/ButtonScale.h"
 #include "ui/ButtonSound.h"
@@ -118,8 +119,12 @@ engine::canvas::InputField& input(engine::World& w, const std::string& name, eng
   if (password) field.contentType = engine::canvas::InputContentType::Password;
   auto& shown = text(w, "Text", o, "", 26, kInk, engine::canvas::TextAlignment::MiddleLeft);
   auto& hint = text(w, "Placeholder", o, placeholder, 26, kHint, engine::canvas::TextAlignment::MiddleLeft);
-  inset(shown.object(), kFieldPadding);
-  inset(hint.object(), kFieldPadding);
+  // One line each, kept inside the field's box.
+  o.addComponent<engine::canvas::RectMask>();
+  for (auto* t : {&shown, &hint}) {
+    inset(t->object(), kFieldPadding);
+    t->wrap = false;
+  }
   field.textComponent = engine::Ref<engine::canvas::Text>(&shown);
   field.placeholder = engine::Ref<engine::canvas::Text>(&hint);
   o.addComponent<Qerto::Framework::UI::InputFieldOnValueChangeSound>().audioClip = AssetLibrary::clip("KeyClick");

@@ -38,6 +38,8 @@ class Text : public Graphic {
   int fontSize = 14;
   bool richText = true;
   TextAlignment alignment = TextAlignment::UpperLeft;
+  // Off: one line however long (an input's text), cut off where its rectangle is masked.
+  bool wrap = true;
 
   // The text split into runs of one look, markup removed.
   std::vector<TextRun> runs() const;

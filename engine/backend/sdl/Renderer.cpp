@@ -515,7 +515,7 @@ SDL_FRect Renderer::drawText(const canvas::Text& text, const canvas::Rect& rect,
       }
       int w = 0, h = 0;
       TTF_SizeUTF8(font, word.c_str(), &w, &h);
-      if (!lines.back().pieces.empty() && lines.back().width + w > maxWidth) lines.emplace_back();
+      if (text.wrap && !lines.back().pieces.empty() && lines.back().width + w > maxWidth) lines.emplace_back();
       Line& line = lines.back();
       line.pieces.push_back({i, word, w});
       line.width += w;
