@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/storage/Storage.h"
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 
 struct EmulationState {
   fs::path appsFolder;
-  std::string ownPackage = "mx.qerto.vumplay";
+  // Empty: the package of the app's identity.
+  std::string ownPackage;
   OpenMode launchMode = OpenMode::Record;
   std::vector<AndroidEmulation::Launch> launches;
 };
@@ -242,7 +244,7 @@ class ActivityPeer : public JavaPeer {
     }
     if (method == "getPackageName") {
       expectArgs(args, 0, method);
-      return emulationState().ownPackage;
+      return AndroidEmulation::ownPackage();
     }
     if (method == "startActivity") {
       expectArgs(args, 1, method);
@@ -306,7 +308,10 @@ class PluginClass : public JavaClassPeer {
 void AndroidEmulation::setAppsFolder(std::filesystem::path folder) { emulationState().appsFolder = std::move(folder); }
 std::filesystem::path AndroidEmulation::appsFolder() { return emulationState().appsFolder; }
 void AndroidEmulation::setOwnPackage(std::string packageName) { emulationState().ownPackage = std::move(packageName); }
-std::string AndroidEmulation::ownPackage() { return emulationState().ownPackage; }
+std::string AndroidEmulation::ownPackage() {
+  const std::string& chosen = emulationState().ownPackage;
+  return chosen.empty() ? AppIdentity::current().packageName : chosen;
+}
 void AndroidEmulation::setLaunchMode(OpenMode mode) { emulationState().launchMode = mode; }
 OpenMode AndroidEmulation::launchMode() { return emulationState().launchMode; }
 const std::vector<AndroidEmulation::Launch>& AndroidEmulation::launches() { return emulationState().launches; }
@@ -318,7 +323,8 @@ std::shared_ptr<JavaClassPeer> AndroidEmulation::findClass(std::string_view name
   static const auto plugin = std::make_shared<PluginClass>();
   if (name == JAVA_PLAYER_CLASS) return player;
   if (name == PACKAGE_MANAGER_CLASS) return packageManager;
-  if (name == PLUGIN_CLASS) return plugin;
+  const std::string& pluginClass = AppIdentity::current().androidPluginClass;
+  if (!pluginClass.empty() && name == pluginClass) return plugin;
   return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/canvas/Button.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/Text.h"
+#include "engine/core/AppIdentity.h"
 #include "engine/core/World.h"
 #include "engine/device/AndroidEmulation.h"
 #include "engine/device/Device.h"
@@ -57,6 +58,8 @@ class RecommendationsWorld : protected Folders, public testing_support::WorldTes
   RecommendationsWorld() {
     engine::storage::DataFolder::setPath(data.path());
     Device::setOpenMode(engine::device::OpenMode::Record);
+    // The app's plug-in, served by the emulated device as the app ships it.
+    engine::AppIdentity::set({"vumplay", "mx.qerto.vumplay", PluginWrapper::PLUGIN_CLASS});
     AndroidEmulation::setAppsFolder(apps.path());
     useApi(api.origin());
 
