@@ -8,7 +8,19 @@
 namespace engine {
 
 enum class Key {
-  UpArrow, DownArrow, LeftArrow, RightArrow, Escape, Return, Backspace, Delete, Tab, Space, Home, End, Back
+  UpArrow,
+  DownArrow,
+  LeftArrow,
+  RightArrow,
+  Escape,
+  Return,
+  Backspace,
+  Delete,
+  Tab,
+  Space,
+  Home,
+  End,
+  Back
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
