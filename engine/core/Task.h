@@ -79,7 +79,7 @@ class Task {
     std::suspend_always await_transform(NextFrame);
     std::suspend_always await_transform(WaitSeconds w);
     std::suspend_always await_transform(WaitUntil w);
-    std::suspend_always await_transform(TaskHandle h);
+    std::suspend_always await_transform(const TaskHandle& h);
     std::suspend_always await_transform(Task&& child);
     template <class T>
     requires DoneFlag<T> std::suspend_always await_transform(std::shared_ptr<T> flag) {

@@ -26,7 +26,8 @@ World::World() {
   if (!currentWorld) currentWorld = this;
 }
 
-World::~World() {
+// A component that throws while its world goes ends the program, as from any destructor.
+World::~World() {  // NOLINT(bugprone-exception-escape)
   World* previous = currentWorld;
   currentWorld = this;
   while (!roots_.empty()) destroyNow(*roots_.back());

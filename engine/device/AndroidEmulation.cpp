@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +15,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/storage/Storage.h"
-
-extern char** environ;
 
 namespace engine::device {
 

@@ -44,9 +44,9 @@ struct ReplyLimits {
 // it done, failed and empty. When the last holder lets go of a running request, it is aborted.
 class HttpRequest {
  public:
-  static std::shared_ptr<HttpRequest> get(std::string url, Headers headers = {}, ReplyLimits limits = {});
+  static std::shared_ptr<HttpRequest> get(std::string url, const Headers& headers = {}, ReplyLimits limits = {});
   // A form POST ("application/x-www-form-urlencoded", UTF-8).
-  static std::shared_ptr<HttpRequest> post(std::string url, const Form& form, Headers headers = {},
+  static std::shared_ptr<HttpRequest> post(std::string url, const Form& form, const Headers& headers = {},
                                            ReplyLimits limits = {});
   // A GET of a public address, such as a picture named in a reply.
   static std::shared_ptr<HttpRequest> getFollowingRedirects(std::string url, ReplyLimits limits = {});

@@ -156,7 +156,7 @@ void TestServer::handle(const void* request, void* response) {
   res.status = scripted.status;
   for (const auto& [name, value] : scripted.headers) res.set_header(name, value);
   if (scripted.streamBytes == 0) {
-    res.set_content(scripted.body, scripted.contentType.c_str());
+    res.set_content(scripted.body, scripted.contentType);
     return;
   }
   auto chunk = std::make_shared<std::string>(64 * 1024, 'x');
