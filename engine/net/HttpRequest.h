@@ -22,7 +22,7 @@ std::string encodeForm(const Form& form);
 // failure, so the reply is empty) and writes a warning naming the cap: a peer cannot grow the
 // app's memory beyond it.
 struct ReplyLimits {
-  size_t maxBodyBytes = 1024 * 1024;
+  size_t maxBodyBytes = size_t{1024} * 1024;
   // The setting the cap comes from, named in the warning; may be empty.
   std::string capName;
 };

@@ -244,12 +244,12 @@ TEST_F(ComunicationsTest, ALogInAnsweredWithARedirectSendsNothingElsewhere) {
 
 TEST_F(ComunicationsTest, RepliesOverTheirConfiguredCapsFailThroughTheCallersPaths) {
   auto config = PlatformConfig::current();
-  config.maxReplyBytes = 64 * 1024;
-  config.maxProbeBytes = 32 * 1024;
+  config.maxReplyBytes = int64_t{64} * 1024;
+  config.maxProbeBytes = int64_t{32} * 1024;
   PlatformConfig::setCurrent(config);
   site.reply("/", ScriptedReply::stream(size_t{64} * 1024 * 1024, false));
   api.reply("/wsmobile/v1/catalog/terms", ScriptedReply::stream(size_t{64} * 1024 * 1024, true));
-  api.reply("/wsmobile/v1/catalog/question", ScriptedReply::stream(64 * 1024, false));
+  api.reply("/wsmobile/v1/catalog/question", ScriptedReply::stream(size_t{64} * 1024, false));
 
   EXPECT_EQ(check(), "none");
   EXPECT_TRUE(log().contains(engine::LogLevel::Warning, "cap of 32768 bytes (maxProbeBytes)"));

@@ -192,7 +192,7 @@ TEST_F(OnlineRecommendations, APictureThatNeverComesIsAbandonedAfterTenSecondsOf
 
 TEST_F(OnlineRecommendations, PicturesFollowRedirectsAndAFloodEndsAtItsCap) {
   auto config = PlatformConfig::current();
-  config.maxPictureBytes = 64 * 1024;
+  config.maxPictureBytes = int64_t{64} * 1024;
   PlatformConfig::setCurrent(config);
   servePicture("/ok.png", 2, 2);
   images.reply("/moved.png", ScriptedReply::redirect(302, picture("/ok.png")));
