@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
   jobs.push_back([&] {
     AtlasBuilder controls;
     for (const auto& c : kControls)
-      controls.add(std::string(c.name), c.width, c.height, {art / "controls" / (std::string(c.name) + ".svg"), 0, 0, true});
+      controls.add(std::string(c.name), c.width, c.height,
+                   {art / "controls" / (std::string(c.name) + ".svg"), 0, 0, true});
     return controls.write(out / "Atlases", "Controls");
   });
   for (const auto& c : kUiSprites)
