@@ -43,10 +43,8 @@ function(vum_targets_below folder out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Reports the circles in which the project's libraries link each other: each library must build on
-# those below it only. A warning while platform, accounts and recommendations still link each other;
-# an error once they no longer do.
-set(VUM_LIBRARY_CYCLES_REPORT WARNING)
+# Fails the configure when the project's libraries link each other in a circle, naming it: each
+# library must build on those below it only.
 function(vum_check_library_cycles)
   vum_targets_below(${PROJECT_SOURCE_DIR} targets)
   set(libraries "")
@@ -97,7 +95,7 @@ function(vum_check_library_cycles)
     endwhile()
   endforeach()
   if(cycles)
-    message(${VUM_LIBRARY_CYCLES_REPORT} "Libraries that link each other in a circle:${cycles}")
+    message(FATAL_ERROR "Libraries that link each other in a circle:${cycles}")
   endif()
 endfunction()
 
