@@ -6,6 +6,7 @@
 #include "app/AssetLibrary.h"
 #include "app/HeadlessRunner.h"
 #include "app/Scenes.h"
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
@@ -15,6 +16,7 @@
 #include "engine/storage/Storage.h"
 #include "platform/PlatformConfig.h"
 #include "platform/VumAppPluginBridge.h"
+#include "recommendations/PluginWrapper.h"
 
 namespace app {
 
@@ -50,6 +52,7 @@ void readAppConfig(AppOptions& o) {
 int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const WindowedRun& windowed,
            const DisplayCheck& displayProblem) {
   const auto started = std::chrono::steady_clock::now();
+  engine::AppIdentity::set({"vumplay", "mx.qerto.vumplay", PluginWrapper::PLUGIN_CLASS});
   AppOptions options;
   try {
     options = parseCommandLine(args);

@@ -127,7 +127,7 @@ void buildLogin(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   for (auto [field, name, y, password] : {std::tuple{&login.userNameField, "UserName", 70.0f, false},
                                           std::tuple{&login.passwordField, "Password", -10.0f, true}}) {
     auto& f = localizedInput(w, name, *plate, {0, y}, password ? "PASSWORD" : "USER_NAME", password);
-    f.onValueChanged.subscribe([p](std::string s) { p->ValidateUserPassword(s); });
+    f.onValueChanged.subscribe([p](const std::string& s) { p->ValidateUserPassword(s); });
     *field = Ref<engine::canvas::InputField>(&f);
   }
   login.loginButton = Ref<engine::canvas::Button>(&labelledButton(
@@ -199,17 +199,17 @@ Qerto::Framework::UI::RegisterPanel& buildRegister(engine::World& w, SceneObject
 
   constexpr float kLeft = -270, kRight = 270;
   auto& name = localizedInput(w, "UserName", *plate, {kLeft, 200}, "USER_NAME", false);
-  name.onValueChanged.subscribe([p](std::string s) { p->ValidateUser(s); });
+  name.onValueChanged.subscribe([p](const std::string& s) { p->ValidateUser(s); });
   reg.userNameField = Ref<engine::canvas::InputField>(&name);
   auto& password = localizedInput(w, "Password", *plate, {kLeft, 110}, "PASSWORD", true);
-  password.onValueChanged.subscribe([p](std::string) { p->ValidateData(); });
-  password.onEndEdit.subscribe([p](std::string s) { p->ValidatePassword(s); });
+  password.onValueChanged.subscribe([p](const std::string&) { p->ValidateData(); });
+  password.onEndEdit.subscribe([p](const std::string& s) { p->ValidatePassword(s); });
   reg.passwordField = Ref<engine::canvas::InputField>(&password);
   // The panel tells its language by this hint's word for password.
   reg.languajePanel = Ref<SceneObject>(&password.placeholder->object());
   auto& confirm = localizedInput(w, "ConfirmPassword", *plate, {kLeft, 20}, "CONFIRM_PASSWORD", true);
-  confirm.onValueChanged.subscribe([p](std::string) { p->ValidateData(); });
-  confirm.onEndEdit.subscribe([p](std::string s) { p->ValidatePasswordConfirmation(s); });
+  confirm.onValueChanged.subscribe([p](const std::string&) { p->ValidateData(); });
+  confirm.onEndEdit.subscribe([p](const std::string& s) { p->ValidatePasswordConfirmation(s); });
   reg.confirmPasswordField = Ref<engine::canvas::InputField>(&confirm);
 
   label(w, "QuestionTitle", *plate, {0.5f, 0.5f}, {kLeft, -55}, {420, 40}, "SECURITY_QUESTION", 22);
@@ -217,7 +217,7 @@ Qerto::Framework::UI::RegisterPanel& buildRegister(engine::World& w, SceneObject
   question.onValueChanged.subscribe([p](int i) { p->SetPasswordRecoveryQuestion(i); });
   reg.recoverPasswordQuestionDropdown = Ref<engine::canvas::Dropdown>(&question);
   auto& answer = localizedInput(w, "Answer", *plate, {kLeft, -180}, "SECURITY_ANSWER", false);
-  answer.onValueChanged.subscribe([p](std::string s) { p->ValidatePasswordRecoveryAnswer(s); });
+  answer.onValueChanged.subscribe([p](const std::string& s) { p->ValidatePasswordRecoveryAnswer(s); });
   reg.recoverPasswordAnswerField = Ref<engine::canvas::InputField>(&answer);
 
   label(w, "GenderTitle", *plate, {0.5f, 0.5f}, {kRight, 245}, {420, 40}, "GENDER", 22);
@@ -225,8 +225,8 @@ Qerto::Framework::UI::RegisterPanel& buildRegister(engine::World& w, SceneObject
   gender.onValueChanged.subscribe([p](int i) { p->SetGender(i); });
   reg.genderDropdown = Ref<engine::canvas::Dropdown>(&gender);
   auto& age = localizedInput(w, "Age", *plate, {kRight, 110}, "AGE", false);
-  age.onValueChanged.subscribe([p](std::string) { p->ValidateData(); });
-  age.onEndEdit.subscribe([p](std::string s) { p->ValidateAge(s); });
+  age.onValueChanged.subscribe([p](const std::string&) { p->ValidateData(); });
+  age.onEndEdit.subscribe([p](const std::string& s) { p->ValidateAge(s); });
   reg.ageField = Ref<engine::canvas::InputField>(&age);
 
   auto& privacy = element(w, "Privacy", *plate, kCentre, {kRight - 170, 20}, {64, 64});
@@ -272,7 +272,7 @@ void buildPasswordReset(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   auto* r = &recovery;
   label(w, "Title", *plate, {0.5f, 1}, {0, -50}, {520, 60}, "FORGOT_PASSWORD", 34);
   auto& name = localizedInput(w, "UserName", *plate, {0, 40}, "USER_NAME", false);
-  name.onValueChanged.subscribe([r](std::string s) { r->ValidateUser(s); });
+  name.onValueChanged.subscribe([r](const std::string& s) { r->ValidateUser(s); });
   recovery.userNameField = Ref<engine::canvas::InputField>(&name);
   auto& find = labelledButton(
       w, "FindButton", *plate, kCentre, {0, -80}, {340, 84}, kGreen, "\u2192", "FIND_USER_BUTTON",
@@ -349,7 +349,7 @@ void buildUserDelete(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   for (auto [field, name, y, password] : {std::tuple{&deletion.userNameField, "UserName", 80.0f, false},
                                           std::tuple{&deletion.passwordField, "Password", 0.0f, true}}) {
     auto& f = localizedInput(w, name, *plate, {0, y}, password ? "PASSWORD" : "USER_NAME", password);
-    f.onValueChanged.subscribe([p](std::string s) { p->ValidateUserPassword(s); });
+    f.onValueChanged.subscribe([p](const std::string& s) { p->ValidateUserPassword(s); });
     *field = Ref<engine::canvas::InputField>(&f);
   }
   label(w, "Title", *plate, {0.5f, 1}, {0, -50}, {480, 60}, "DELETE_ACCOUNT_TITLE", 34);

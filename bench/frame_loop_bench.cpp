@@ -63,7 +63,7 @@ void frameLoop(benchmark::State& state) {
     for (int c = 0; c < kComponentsPerObject; ++c) o.addComponent<Mover>(kind);
   }
   world.step(kFrame);  // first activations start the tasks
-  if (world.runningTaskCount() != static_cast<size_t>(kObjects * kComponentsPerObject))
+  if (world.runningTaskCount() != static_cast<size_t>(kObjects) * kComponentsPerObject)
     state.SkipWithError("not every task is running");
 
   for (auto _ : state) world.step(kFrame);

@@ -91,7 +91,7 @@ void BM_SaveGameSession_Typical(benchmark::State& state) {
 void BM_SaveGameSession_HugeGameData(benchmark::State& state) {
   DataFolder folder;
   fillToBound();
-  const std::string huge(2 * 1024 * 1024, 'g');
+  const std::string huge(size_t{2} * 1024 * 1024, 'g');
   int n = 0;
   for (auto _ : state) VumSaveCache::SaveGameSession(typicalSession(n++, huge));
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(folder.path / "sessionsCache_0.db")) / 1e6;
@@ -103,7 +103,7 @@ std::string writtenBytes(bool huge) {
   fillToBound();
   for (int n = 0; n < 3; ++n)
     VumSaveCache::SaveGameSession(
-        typicalSession(n, huge ? std::string(2 * 1024 * 1024, 'g') : "{\"levelProgressList\":[]}"));
+        typicalSession(n, huge ? std::string(size_t{2} * 1024 * 1024, 'g') : "{\"levelProgressList\":[]}"));
   return *storage::readFile(storage::DataFolder::file(VumSaveCache::cacheFileName()));
 }
 
@@ -126,7 +126,7 @@ void BM_WriteSameBytes_Plain(benchmark::State& state) {
 
 void BM_LoadSessionsCache_10MB(benchmark::State& state) {
   DataFolder folder;
-  const std::string text = cacheText(10 * 1000 * 1000);
+  const std::string text = cacheText(size_t{10} * 1000 * 1000);
   storage::writeFileAtomic(folder.path / "sessionsCache_0.db", text);
   size_t peakAbove = 0;
   for (auto _ : state) {

@@ -67,7 +67,8 @@ void buildScene(World& world) {
   atlas->setTexture(std::make_shared<Texture>(Texture{"Bench", 64, 64, "Atlases/Bench.png"}));
   for (int i = 0; i < 40; ++i) {
     auto& o = world.create("Figure" + std::to_string(i));
-    o.transform().setLocalPosition({-600.0f + (i % 10) * 120, -200.0f + (i / 10) * 120, 0});
+    const int column = i % 10, row = i / 10;
+    o.transform().setLocalPosition({-600.0f + column * 120, -200.0f + row * 120, 0});
     auto& s = o.addComponent<SpriteWidget>();
     s.setAtlas(atlas);
     s.setSpriteName(i % 2 ? "a" : "b");
@@ -84,7 +85,8 @@ void buildScene(World& world) {
   emitter.setStartColor({1, 1, 0.3f, 0.8f});
   emitter.setSpread(1);
   for (int i = 0; i < 300; ++i) {
-    sparks.transform().setLocalPosition({-500.0f + (i % 30) * 33, -300.0f + (i / 30) * 60, 0});
+    const int column = i % 30, row = i / 30;
+    sparks.transform().setLocalPosition({-500.0f + column * 33, -300.0f + row * 60, 0});
     emitter.emit(1);
   }
 
@@ -92,7 +94,8 @@ void buildScene(World& world) {
   canvasObject.addComponent<canvas::Canvas>();
   for (int i = 0; i < 30; ++i) {
     auto& o = world.create("Panel" + std::to_string(i), &canvasObject);
-    const float x = 20.0f + (i % 6) * 210, y = 20.0f + (i / 6) * 140;
+    const int column = i % 6, row = i / 6;
+    const float x = 20.0f + column * 210, y = 20.0f + row * 140;
     o.addComponent<canvas::RectTransform>().place({0, 0}, {0, 0}, {x, y}, {x + 190, y + 120}, {0, 0});
     o.addComponent<canvas::Image>().color = {0.9f, 0.9f, 1, 0.7f};
     if (i < 12) {

@@ -31,10 +31,11 @@ class SimpleDelegate {
   SimpleDelegate() = default;
   SimpleDelegate(std::nullptr_t) {}
 
+  // The constraint keeps copies and moves of a delegate away from this constructor.
   template <class F>
   requires(!std::same_as<std::remove_cvref_t<F>, SimpleDelegate> &&
            !std::same_as<std::remove_cvref_t<F>, std::nullptr_t> && std::invocable<F&, Args...>)
-      SimpleDelegate(F&& target) {
+      SimpleDelegate(F&& target) {  // NOLINT(bugprone-forwarding-reference-overload)
     if constexpr (std::is_pointer_v<std::remove_cvref_t<F>> || std::is_member_pointer_v<std::remove_cvref_t<F>>) {
       if (!target) return;
     }

@@ -37,9 +37,9 @@ struct PlatformConfig {
   // a game save as long as a cached session may be (5,242,880 UTF-16 code units), which JSON
   // escaping may take to 30 MiB. The site root is a home page or a captive portal's answer.
   // Pictures are icons of at most 2048 x 2048 pixels.
-  int64_t maxReplyBytes = 32 * 1024 * 1024;
-  int64_t maxProbeBytes = 2 * 1024 * 1024;
-  int64_t maxPictureBytes = 8 * 1024 * 1024;
+  int64_t maxReplyBytes = int64_t{32} * 1024 * 1024;
+  int64_t maxProbeBytes = int64_t{2} * 1024 * 1024;
+  int64_t maxPictureBytes = int64_t{8} * 1024 * 1024;
 
   // The settings in use; empty until the app (or a test) sets them.
   static const PlatformConfig& current();

@@ -60,7 +60,7 @@ bool appendPrintableAscii(std::string& out, const std::string& text) {
 }
 
 std::string sessionJson(const VumAppTypes::GameSessionData& session) {
-  constexpr size_t LARGE_SAVE = 64 * 1024;
+  constexpr size_t LARGE_SAVE = size_t{64} * 1024;
   if (!session.game_data || session.game_data->size() < LARGE_SAVE) return engine::json::write(session);
   VumAppTypes::GameSessionData rest = session;
   rest.game_data = std::string();

@@ -152,6 +152,8 @@ bool VumApp::ishowingRecommendations() {
 
 void VumApp::getTrophies() { startTask(GetTrophiesTask(std::to_string(gameID), playerData()->id.value_or(""))); }
 
+// A coroutine keeps its parameters across its suspensions: they are copies, never references.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 engine::Task VumApp::GetTrophiesTask(std::string gameId, std::string playerId) {
   if (debug) engine::Log::info("Sending: ----> GameID: " + gameId + ", playerID: " + playerId);
   SetAccessIcon(true);

@@ -27,6 +27,8 @@ void VumApp::GameVersionUpdate(SimpleDelegate<GameVersionUpdateData> callback) {
   startTask(GameVersionUpdateTask(OperativeSystem(), gameID, std::move(callback)));
 }
 
+// A coroutine keeps its parameters across its suspensions: they are copies, never references.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 engine::Task VumApp::GameVersionUpdateTask(std::string so, int gameId, SimpleDelegate<GameVersionUpdateData> callback) {
   const std::string version = engine::device::Device::buildVersion();
   if (debug)
@@ -34,7 +36,7 @@ engine::Task VumApp::GameVersionUpdateTask(std::string so, int gameId, SimpleDel
   SetAccessIcon(true);
   return VumRequestFlow::Run<GameVersionUpdateData>(
       VumEndpoints::ValidateVersion(so, gameId, version), VumRequestFlow::FAILED_IS_NONE,
-      [this, callback = std::move(callback)](VumRequestFlow::Reply<GameVersionUpdateData> reply) {
+      [this, callback = std::move(callback)](const VumRequestFlow::Reply<GameVersionUpdateData>& reply) {
         if (reply.failed) {
           if (debug) engine::Log::info("Error request version update");
         } else {

@@ -17,7 +17,6 @@ using Qerto::Framework::Managers::VumApp;
 
 namespace {
 
-constexpr const char* PLUGIN_CLASS = "mx.qerto.vumapp.gamesicons.VumAppAndroidPlugin";
 constexpr const char* MAKER_PACKAGES = "mx.qerto";
 
 JavaObjectPtr currentActivity() {

@@ -19,6 +19,9 @@
 // when their slot is tapped. Sits on the object of GameRecommendationsReceived.
 class PluginWrapper : public engine::Component, public Qerto::Framework::Managers::OfflineRecommendationsView {
  public:
+  // The maker's Android plug-in class: it tells system apps and gives the apps' icons.
+  static constexpr const char* PLUGIN_CLASS = "mx.qerto.vumapp.gamesicons.VumAppAndroidPlugin";
+
   // One slot; the image on the button's object shows the app's icon.
   struct Game {
     engine::Ref<engine::SceneObject> go;

@@ -50,7 +50,7 @@ const unsigned char* bytes(const std::string& s) { return reinterpret_cast<const
 
 }  // namespace
 
-AnswerSealer::AnswerSealer(std::string keyHex) {
+AnswerSealer::AnswerSealer(const std::string& keyHex) {
   auto key = fromHex(keyHex);
   if (!key || key->size() != 32) throw std::runtime_error("the answer key must be 64 hexadecimal digits");
   key_ = std::move(*key);

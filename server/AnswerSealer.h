@@ -12,7 +12,7 @@ namespace vum::server {
 // own (beside the salted hash that decides whether an answer is right), never in the clear.
 class AnswerSealer {
  public:
-  explicit AnswerSealer(std::string keyHex);
+  explicit AnswerSealer(const std::string& keyHex);
   // Reads the key file, creating it (owner-only) with a fresh random key when it does not exist.
   static AnswerSealer fromKeyFile(const std::filesystem::path& file);
 

@@ -63,7 +63,7 @@ class PlatformService {
   static int trophiesFor(std::int64_t playedSeconds) { return static_cast<int>(playedSeconds / TROPHY_SECONDS); }
   static constexpr std::int64_t TROPHY_SECONDS = 600;
   // A session counts at most this long, so one wrong date cannot give a pile of trophies.
-  static constexpr std::int64_t MAX_SESSION_SECONDS = 24 * 3600;
+  static constexpr std::int64_t MAX_SESSION_SECONDS = std::int64_t{24} * 3600;
 
   const PlatformCatalog& catalog() const { return catalog_; }
   const SecretHasher& hasher() const { return hasher_; }

@@ -24,7 +24,7 @@ struct ServerConfig {
   // Large enough for the widest sessions report a client sends: its cache at its bound of 10 MiB
   // (counted as two bytes per UTF-16 code unit, so 5 Mi units), each unit at most 9 bytes once
   // form-encoded (3 UTF-8 bytes as "%XX" each).
-  std::size_t maxBodyBytes = 48 * 1024 * 1024;
+  std::size_t maxBodyBytes = std::size_t{48} * 1024 * 1024;
   HashCost hashCost;  // of new password and answer hashes (Argon2id)
   int maxFailedLogins = 5;
   int lockoutSeconds = 15 * 60;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 namespace engine {
 
@@ -21,27 +20,6 @@ class HeadlessSink : public AudioSink {
 
  private:
   size_t frames_ = 0;
-};
-
-// Keeps every block it is given, for tests that check what was heard.
-class CapturingSink : public AudioSink {
- public:
-  void write(const float* interleavedStereo, size_t frames, int sampleRate) override;
-
-  // Interleaved stereo, every block in order.
-  const std::vector<float>& samples() const { return samples_; }
-  size_t frames() const { return samples_.size() / 2; }
-  float left(size_t frame) const { return samples_[frame * 2]; }
-  float right(size_t frame) const { return samples_[frame * 2 + 1]; }
-  // Frames of each block, in order.
-  const std::vector<size_t>& blockSizes() const { return blocks_; }
-  int sampleRate() const { return sampleRate_; }
-  void clear();
-
- private:
-  std::vector<float> samples_;
-  std::vector<size_t> blocks_;
-  int sampleRate_ = 0;
 };
 
 }  // namespace engine

@@ -21,7 +21,9 @@ void Component::setEnabled(bool enabled) {
     world().componentBecameInactive(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return object_ && !destroyed_ && enabled_ && object_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return object_ && !destroyed_ && enabled_ && object_->activeInHierarchy();
+}
 
 TaskHandle Component::startTask(Task task) { return world().startTask(*this, std::move(task)); }
 void Component::stopAllTasks() {

@@ -15,8 +15,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(const std::shared_ptr<T>& p) : p_(p) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : p_(other.weak()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : p_(other.weak()) {}
   // From a live target; a null pointer gives a missing handle.
   Ref(T* p) {
     if (p) p_ = std::dynamic_pointer_cast<T>(p->selfPointer());

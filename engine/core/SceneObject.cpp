@@ -105,9 +105,7 @@ SceneObject* SceneObject::find(std::string_view path) const {
   return const_cast<SceneObject*>(at);
 }
 
-std::string SceneObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
   for (const SceneObject* p = parent_; p; p = p->parent_)

@@ -22,8 +22,8 @@ std::suspend_always Task::promise_type::await_transform(WaitUntil u) {
   return {};
 }
 
-std::suspend_always Task::promise_type::await_transform(TaskHandle h) {
-  auto state = h.state();
+std::suspend_always Task::promise_type::await_transform(const TaskHandle& h) {
+  const auto& state = h.state();
   wait = TaskWait{TaskWait::Kind::Other, 0, 0, [state] { return !state || state->done; }};
   return {};
 }

@@ -16,8 +16,8 @@ class Component;
 struct TaskWait {
   enum class Kind { None, NextFrame, GameTime, Condition, Other };
   Kind kind = Kind::None;
-  int64_t frame = 0;     // NextFrame: the frame in which the wait began
-  double until = 0;      // GameTime: the game time at which the wait is over
+  int64_t frame = 0;                // NextFrame: the frame in which the wait began
+  double until = 0;                 // GameTime: the game time at which the wait is over
   std::function<bool()> condition;  // Condition / Other: true once the wait is over
 };
 
@@ -79,11 +79,10 @@ class Task {
     std::suspend_always await_transform(NextFrame);
     std::suspend_always await_transform(WaitSeconds w);
     std::suspend_always await_transform(WaitUntil w);
-    std::suspend_always await_transform(TaskHandle h);
+    std::suspend_always await_transform(const TaskHandle& h);
     std::suspend_always await_transform(Task&& child);
     template <class T>
-      requires DoneFlag<T>
-    std::suspend_always await_transform(std::shared_ptr<T> flag) {
+    requires DoneFlag<T> std::suspend_always await_transform(std::shared_ptr<T> flag) {
       wait = TaskWait{TaskWait::Kind::Other, 0, 0, [flag] { return flag->isDone(); }};
       return {};
     }

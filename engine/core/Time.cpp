@@ -26,7 +26,8 @@ double RealClock::tick() {
 void RealClock::pace(int fps) {
   auto now = std::chrono::steady_clock::now();
   if (fps > 0 && frameStart_.time_since_epoch().count() != 0) {
-    auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    auto frame =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
     auto next = frameStart_ + frame;
     if (next > now) {
       std::this_thread::sleep_until(next);

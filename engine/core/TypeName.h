@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// The full name of a type with its namespaces joined by points: "Qerto.Framework.Managers.VumApp".
+// The full name of a type with its namespaces joined by points: "Company.Framework.Managers.Manager".
 std::string typeFullName(const std::type_info& type);
 
 template <class T>

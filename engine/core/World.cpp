@@ -26,7 +26,8 @@ World::World() {
   if (!currentWorld) currentWorld = this;
 }
 
-World::~World() {
+// A component that throws while its world goes ends the program, as from any destructor.
+World::~World() {  // NOLINT(bugprone-exception-escape)
   World* previous = currentWorld;
   currentWorld = this;
   while (!roots_.empty()) destroyNow(*roots_.back());
@@ -311,7 +312,8 @@ void World::step(double seconds) {
 bool World::runUntil(const std::function<bool()>& condition, RunLimits limits) {
   using clock = std::chrono::steady_clock;
   auto start = clock::now();
-  auto deadline = start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(limits.realSeconds));
+  auto deadline =
+      start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(limits.realSeconds));
   double gameStart = time_.time();
   while (!condition()) {
     auto now = clock::now();
@@ -432,11 +434,15 @@ size_t World::runningTaskCount() const {
 
 bool World::waitIsOver(const TaskWait& wait) const {
   switch (wait.kind) {
-    case TaskWait::Kind::None: return true;
-    case TaskWait::Kind::NextFrame: return time_.frameCount() > wait.frame;
-    case TaskWait::Kind::GameTime: return time_.timeNanoseconds() + kWaitToleranceNs >= toNs(wait.until);
+    case TaskWait::Kind::None:
+      return true;
+    case TaskWait::Kind::NextFrame:
+      return time_.frameCount() > wait.frame;
+    case TaskWait::Kind::GameTime:
+      return time_.timeNanoseconds() + kWaitToleranceNs >= toNs(wait.until);
     case TaskWait::Kind::Condition:
-    case TaskWait::Kind::Other: return !wait.condition || wait.condition();
+    case TaskWait::Kind::Other:
+      return !wait.condition || wait.condition();
   }
   return true;
 }
@@ -456,7 +462,8 @@ void World::runTaskPhase() {
 // calls by name ----------------------------------------------------------------------------------
 
 void World::invoke(Component& target, const std::string& method, double delay) {
-  invocations_.push_back({target.weak_from_this(), &target, method, time_.timeNanoseconds() + toNs(delay), invocationOrder_++});
+  invocations_.push_back(
+      {target.weak_from_this(), &target, method, time_.timeNanoseconds() + toNs(delay), invocationOrder_++});
 }
 
 void World::cancelInvoke(const Component& target) {
@@ -464,8 +471,9 @@ void World::cancelInvoke(const Component& target) {
 }
 
 bool World::isInvoking(const Component& target, const std::string& method) const {
-  return std::any_of(invocations_.begin(), invocations_.end(),
-                     [&](const Invocation& i) { return i.key == &target && i.method == method && !i.target.expired(); });
+  return std::any_of(invocations_.begin(), invocations_.end(), [&](const Invocation& i) {
+    return i.key == &target && i.method == method && !i.target.expired();
+  });
 }
 
 void World::runInvokePhase() {
@@ -475,7 +483,8 @@ void World::runInvokePhase() {
     auto best = invocations_.end();
     for (auto it = invocations_.begin(); it != invocations_.end(); ++it) {
       if (it->order >= limit || it->due > now) continue;
-      if (best == invocations_.end() || it->due < best->due || (it->due == best->due && it->order < best->order)) best = it;
+      if (best == invocations_.end() || it->due < best->due || (it->due == best->due && it->order < best->order))
+        best = it;
     }
     if (best == invocations_.end()) break;
     Invocation call = std::move(*best);
@@ -512,7 +521,8 @@ void World::pause(bool paused) {
   paused_ = paused;
   std::vector<std::shared_ptr<Component>> targets;
   for (auto* c : components_)
-    if (c && c->created_ && !c->destroyed_ && c->object_ && c->object_->activeInHierarchy_) targets.push_back(c->shared_from_this());
+    if (c && c->created_ && !c->destroyed_ && c->object_ && c->object_->activeInHierarchy_)
+      targets.push_back(c->shared_from_this());
   for (auto& c : targets)
     if (!c->destroyed_) c->onAppPause(paused);
 }
@@ -522,7 +532,8 @@ void World::quit() {
   quit_ = true;
   std::vector<std::shared_ptr<Component>> targets;
   for (auto* c : components_)
-    if (c && c->created_ && !c->destroyed_ && c->object_ && c->object_->activeInHierarchy_) targets.push_back(c->shared_from_this());
+    if (c && c->created_ && !c->destroyed_ && c->object_ && c->object_->activeInHierarchy_)
+      targets.push_back(c->shared_from_this());
   for (auto& c : targets)
     if (!c->destroyed_) c->onAppQuit();
   while (!roots_.empty()) destroyNow(*roots_.back());

@@ -36,7 +36,7 @@ enum class FramePhase { Input, BeforeTasks, Render, Audio };
 class World {
  public:
   World();
-  ~World();
+  ~World();  // NOLINT(bugprone-exception-escape): see World.cpp
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 

@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,11 +11,10 @@
 #include <optional>
 #include <thread>
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/storage/Storage.h"
-
-extern char** environ;
 
 namespace engine::device {
 
@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 struct EmulationState {
   fs::path appsFolder;
-  std::string ownPackage = "mx.qerto.vumplay";
+  // Empty: the package of the app's identity.
+  std::string ownPackage;
   OpenMode launchMode = OpenMode::Record;
   std::vector<AndroidEmulation::Launch> launches;
 };
@@ -242,7 +243,7 @@ class ActivityPeer : public JavaPeer {
     }
     if (method == "getPackageName") {
       expectArgs(args, 0, method);
-      return emulationState().ownPackage;
+      return AndroidEmulation::ownPackage();
     }
     if (method == "startActivity") {
       expectArgs(args, 1, method);
@@ -306,7 +307,10 @@ class PluginClass : public JavaClassPeer {
 void AndroidEmulation::setAppsFolder(std::filesystem::path folder) { emulationState().appsFolder = std::move(folder); }
 std::filesystem::path AndroidEmulation::appsFolder() { return emulationState().appsFolder; }
 void AndroidEmulation::setOwnPackage(std::string packageName) { emulationState().ownPackage = std::move(packageName); }
-std::string AndroidEmulation::ownPackage() { return emulationState().ownPackage; }
+std::string AndroidEmulation::ownPackage() {
+  const std::string& chosen = emulationState().ownPackage;
+  return chosen.empty() ? AppIdentity::current().packageName : chosen;
+}
 void AndroidEmulation::setLaunchMode(OpenMode mode) { emulationState().launchMode = mode; }
 OpenMode AndroidEmulation::launchMode() { return emulationState().launchMode; }
 const std::vector<AndroidEmulation::Launch>& AndroidEmulation::launches() { return emulationState().launches; }
@@ -318,7 +322,8 @@ std::shared_ptr<JavaClassPeer> AndroidEmulation::findClass(std::string_view name
   static const auto plugin = std::make_shared<PluginClass>();
   if (name == JAVA_PLAYER_CLASS) return player;
   if (name == PACKAGE_MANAGER_CLASS) return packageManager;
-  if (name == PLUGIN_CLASS) return plugin;
+  const std::string& pluginClass = AppIdentity::current().androidPluginClass;
+  if (!pluginClass.empty() && name == pluginClass) return plugin;
   return nullptr;
 }
 

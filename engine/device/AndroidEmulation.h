@@ -22,14 +22,16 @@ namespace engine::device {
 //                                     "getLaunchIntentForPackage"(package) -> intent or null
 //   list                              "size"(), "get"(index)
 //   application record                fields "packageName" and "flags" (1: system app)
-//   PLUGIN_CLASS                      static "isSystem"(record) -> bool,
+//   the app's plug-in class           static "isSystem"(record) -> bool,
 //                                     static "getIcon"(package manager, record) -> encoded image bytes
+//
+// The plug-in class is the one the app's identity names (AppIdentity::androidPluginClass).
 //
 // The installed applications are the app manifests in a folder, one JSON file each (any name
 // ending in ".json"), listed in the order of their file names:
 //
-//   {"label": "Vum Piano", "package": "mx.qerto.vumpiano", "system": false,
-//    "icon": "piano.png", "command": ["vumpiano", "--fullscreen"]}
+//   {"label": "Piano", "package": "com.example.piano", "system": false,
+//    "icon": "piano.png", "command": ["piano", "--fullscreen"]}
 //
 // "icon" is a PNG or JPEG file, relative to the folder unless absolute. "command" is the argument
 // vector that launching the app runs (the program is looked up in PATH; no shell is involved); an
@@ -40,14 +42,13 @@ namespace engine::device {
 class AndroidEmulation {
  public:
   static constexpr const char* PACKAGE_MANAGER_CLASS = "android.content.pm.PackageManager";
-  static constexpr const char* PLUGIN_CLASS = "mx.qerto.vumapp.gamesicons.VumAppAndroidPlugin";
   static constexpr int GET_META_DATA = 128;
   static constexpr int FLAG_SYSTEM = 1;
 
   // The folder of app manifests; empty (the default) for a device with no other apps.
   static void setAppsFolder(std::filesystem::path folder);
   static std::filesystem::path appsFolder();
-  // The package name of this app ("mx.qerto.vumplay" by default).
+  // The package name of this app (by default the one of the app's identity).
   static void setOwnPackage(std::string packageName);
   static std::string ownPackage();
 

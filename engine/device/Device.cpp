@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -13,8 +14,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
-
-extern char** environ;
 
 #ifndef VUM_APP_BUILD_VERSION
 #define VUM_APP_BUILD_VERSION "0.0"

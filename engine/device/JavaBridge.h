@@ -133,7 +133,7 @@ class JavaClass {
 };
 
 // The Java class of the player activity that runs the app.
-inline constexpr const char* JAVA_PLAYER_CLASS = "org.vumplay.engine.PlayerActivity";
+inline constexpr const char* JAVA_PLAYER_CLASS = "engine.player.PlayerActivity";
 
 namespace java_detail {
 

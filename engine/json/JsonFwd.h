@@ -70,8 +70,10 @@ std::optional<T> read(std::string_view text) {
 
 // Inside the record: declares its JSON functions, which VUM_RECORD_DEF (engine/json/Json.h)
 // defines in one .cpp file, in the namespace of the record.
+// NOLINTBEGIN(bugprone-macro-parentheses): Type is a type name, which parentheses would break.
 #define VUM_RECORD_DECL(Type)                                                                \
   friend void to_json(::engine::json::Value& vum_json_value, const Type& vum_json_record);   \
   friend void from_json(const ::engine::json::Value& vum_json_value, Type& vum_json_record); \
   friend std::string vumJsonWrite(const Type& vum_json_record);                              \
   friend std::optional<Type> vumJsonRead(std::string_view vum_json_text, const Type*);
+// NOLINTEND(bugprone-macro-parentheses)

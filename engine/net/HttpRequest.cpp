@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClientState.h"
@@ -16,9 +17,7 @@ constexpr long MAX_REDIRECTS = 10;
 void appendEncoded(std::string& out, const std::string& text) {
   static const char* hex = "0123456789ABCDEF";
   for (unsigned char c : text) {
-    if (std::isalnum(c) && c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c == '*' || c == '-' || c == '.' || c == '_') {
+    if ((std::isalnum(c) && c < 0x80) || c == '*' || c == '-' || c == '.' || c == '_') {
       out += static_cast<char>(c);
     } else if (c == ' ') {
       out += '+';
@@ -30,7 +29,7 @@ void appendEncoded(std::string& out, const std::string& text) {
   }
 }
 
-long milliseconds(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0; }
+long milliseconds(double seconds) { return seconds > 0 ? std::lround(seconds * 1000.0) : 0; }
 
 bool isHttps(const std::string& url) {
   static const std::string scheme = "https://";
@@ -63,13 +62,14 @@ HttpRequest::HttpRequest(Private, std::string url, ReplyLimits limits)
 
 HttpRequest::~HttpRequest() { detach(); }
 
-std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, Headers headers, ReplyLimits limits) {
+std::shared_ptr<HttpRequest> HttpRequest::get(std::string url, const Headers& headers, ReplyLimits limits) {
   auto request = std::make_shared<HttpRequest>(Private{}, std::move(url), std::move(limits));
   request->start(Method::Get, {}, headers, false);
   return request;
 }
 
-std::shared_ptr<HttpRequest> HttpRequest::post(std::string url, const Form& form, Headers headers, ReplyLimits limits) {
+std::shared_ptr<HttpRequest> HttpRequest::post(std::string url, const Form& form, const Headers& headers,
+                                               ReplyLimits limits) {
   auto request = std::make_shared<HttpRequest>(Private{}, std::move(url), std::move(limits));
   request->start(Method::Post, encodeForm(form), headers, false);
   return request;
@@ -182,7 +182,8 @@ void HttpRequest::finish(int curlResult) {
   }
   if (callbackError_) return fail(*callbackError_);
   if (result != CURLE_OK) {
-    std::string detail = curlError_.c_str();
+    // The buffer is libcurl's, of fixed size: the message ends at its first NUL.
+    std::string detail = curlError_.substr(0, curlError_.find('\0'));
     return fail(detail.empty() ? curl_easy_strerror(result) : std::string(curl_easy_strerror(result)) + ": " + detail);
   }
   long status = 0;

@@ -22,7 +22,7 @@ std::string encodeForm(const Form& form);
 // failure, so the reply is empty) and writes a warning naming the cap: a peer cannot grow the
 // app's memory beyond it.
 struct ReplyLimits {
-  size_t maxBodyBytes = 1024 * 1024;
+  size_t maxBodyBytes = size_t{1024} * 1024;
   // The setting the cap comes from, named in the warning; may be empty.
   std::string capName;
 };
@@ -44,9 +44,9 @@ struct ReplyLimits {
 // it done, failed and empty. When the last holder lets go of a running request, it is aborted.
 class HttpRequest {
  public:
-  static std::shared_ptr<HttpRequest> get(std::string url, Headers headers = {}, ReplyLimits limits = {});
+  static std::shared_ptr<HttpRequest> get(std::string url, const Headers& headers = {}, ReplyLimits limits = {});
   // A form POST ("application/x-www-form-urlencoded", UTF-8).
-  static std::shared_ptr<HttpRequest> post(std::string url, const Form& form, Headers headers = {},
+  static std::shared_ptr<HttpRequest> post(std::string url, const Form& form, const Headers& headers = {},
                                            ReplyLimits limits = {});
   // A GET of a public address, such as a picture named in a reply.
   static std::shared_ptr<HttpRequest> getFollowingRedirects(std::string url, ReplyLimits limits = {});

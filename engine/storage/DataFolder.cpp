@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/storage/Storage.h"
@@ -21,11 +22,12 @@ const bool dataFolderResetRegistered = [] {
 }  // namespace
 
 std::filesystem::path DataFolder::defaultPath() {
+  const std::string& name = AppIdentity::current().name;
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "vumplay";
+  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / name;
   const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "vumplay";
-  return std::filesystem::temp_directory_path() / "vumplay";
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / name;
+  return std::filesystem::temp_directory_path() / name;
 }
 
 std::filesystem::path DataFolder::path() {

@@ -10,8 +10,8 @@
 
 namespace engine::storage {
 
-// The app's writable folder. Defaults to the user's data directory for the app
-// ($XDG_DATA_HOME/vumplay, else ~/.local/share/vumplay); the command line can set another.
+// The app's writable folder. Defaults to the user's data directory for the app, named after its
+// identity ($XDG_DATA_HOME/<name>, else ~/.local/share/<name>); the command line can set another.
 // path() creates the folder when it is missing.
 class DataFolder {
  public:

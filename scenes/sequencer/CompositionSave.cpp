@@ -135,7 +135,7 @@ engine::Task CompositionSave::LoadTask() {
   co_await engine::NextFrame{};
   co_await engine::WaitUntil{[] { return VumApp::isInitialized(); }};
   engine::Ref<CompositionSave> self(this);
-  VumApp::LoadGameData([self](std::optional<std::string> saved) {
+  VumApp::LoadGameData([self](const std::optional<std::string>& saved) {
     if (CompositionSave* s = self.get()) s->restore(saved);
   });
 }

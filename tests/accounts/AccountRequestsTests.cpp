@@ -74,7 +74,7 @@ TEST_F(AccountRequestsTest, EachOperationPostsItsFormInOrder) {
     ASSERT_TRUE(runUntil([&] { return server.requestsTo(API + c.path).size() == 1; }));
     auto sent = server.requestsTo(API + c.path)[0];
     EXPECT_EQ(sent.method, "POST");
-    EXPECT_EQ(sent.header("X-vumvumvum-app-token"), TOKEN);
+    EXPECT_EQ(sent.header("X-vumvumvum-app-token"), TEST_APP_TOKEN);
     EXPECT_EQ(sent.form(), c.form);
   }
 }
@@ -134,7 +134,7 @@ TEST_F(AccountRequestsTest, OnlyASuccessfulLogInWithAPlayerIdChangesThePlayerAnd
     server.reply(API + "/user/session", {200, c.reply});
     std::shared_ptr<VumApp::PlayerData> seenByCallback;
     bool called = false;
-    app->UserLogin("ann", "typed-secret", [&](std::optional<VumApp::UserLoginData>) {
+    app->UserLogin("ann", "typed-secret", [&](const std::optional<VumApp::UserLoginData>&) {
       called = true;
       seenByCallback = VumApp::playerData();
     });
@@ -158,7 +158,7 @@ TEST_F(AccountRequestsTest, ADeletionNeverTakesTheRepliesPlayer) {
   VumApp::SetPlayerData(std::make_shared<VumApp::PlayerData>("9", "old"));
   server.reply(API + "/user/delete", {200, R"({"s":203,"m":"x","player_data":{"id":"42","username":"ann"}})"});
   bool called = false;
-  app->DeleteUser("ann", "pw", [&](std::optional<VumApp::UserLoginData> r) { called = r.has_value(); });
+  app->DeleteUser("ann", "pw", [&](const std::optional<VumApp::UserLoginData>& r) { called = r.has_value(); });
   ASSERT_TRUE(runUntil([&] { return called; }));
   EXPECT_EQ(VumApp::playerData()->id, "9");
   EXPECT_EQ(storedSession(), "");

@@ -30,6 +30,7 @@
 #include "platform/VumApp.h"
 #include "platform/VumAppPluginBridge.h"
 #include "recommendations/TrophiesPanel.h"
+#include "tests/support/PlatformWorld.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/server/TestServer.h"
@@ -55,9 +56,9 @@ using Qerto::Framework::UI::TrophiesPanel;
 using Qerto::Framework::UI::UserDeletePanel;
 using Qerto::Framework::UI::VumAppUI;
 using testing_support::ScriptedReply;
+using testing_support::TEST_APP_TOKEN;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-inline constexpr const char* TOKEN = "0123456789abcdef0123456789abcdef01234567";
 inline const std::string API = "/wsmobile/v1";
 
 // The start scene's platform objects as the account panels meet them: a manager that hosts the
@@ -78,11 +79,7 @@ class AccountsWorld : public testing_support::WorldTest {
     site.reply("/", {200, "<html>portal</html>", "text/html"});
     configure(true, true);
 
-    auto& platform = world().create("Platform");
-    app = &platform.addComponent<VumApp>();
-    app->setEnabled(false);
-    app->gameID = 7;
-    app->debug = true;
+    app = &testing_support::addPlatformManager(world());
 
     auto& root = world().create("Canvas");
     canvasRoot = &root;
@@ -99,14 +96,8 @@ class AccountsWorld : public testing_support::WorldTest {
 
   // The API server and the public site probed by the connectivity check, each reachable or not.
   void configure(bool apiReachable, bool siteReachable) {
-    PlatformConfig config;
-    config.developmentURL = (apiReachable ? server.origin() : std::string("http://127.0.0.1:1")) + API;
-    config.productionURL = config.developmentURL;
-    config.siteURL = siteReachable ? site.origin() : "http://127.0.0.1:1";
-    config.appToken = TOKEN;
-    config.gameID = 7;
-    config.debug = true;
-    PlatformConfig::setCurrent(config);
+    PlatformConfig::setCurrent(testing_support::testPlatformConfig(
+        apiReachable ? server.origin() : "http://127.0.0.1:1", siteReachable ? site.origin() : "http://127.0.0.1:1"));
   }
 
   // layout ---------------------------------------------------------------------------------------
@@ -265,10 +256,7 @@ class AccountsWorld : public testing_support::WorldTest {
 
   // Frames paced to the wall clock, so the requests' 5 s frame-time watchdog means real seconds.
   bool runUntil(const std::function<bool()>& condition, double realSeconds = 10) {
-    engine::World::RunLimits limits;
-    limits.realSeconds = realSeconds;
-    limits.paced = true;
-    return world().runUntil(condition, limits);
+    return testing_support::runPaced(world(), condition, realSeconds);
   }
   bool shown(const engine::Component* panel) const {
     return panel && panel->object().activeSelf() && panel->object().transform().localScale().x > 0.99f;

@@ -35,7 +35,7 @@ TEST_F(CatalogTest, OnlineOnceThenOfflineGivesExactlyTheRecordLastReceived) {
   EXPECT_TRUE(log().contains("Security questions updated from server."));
   EXPECT_EQ(VumCache::GetString("SecurityQuestion", ""), kQuestions) << "the reply text as it came";
   EXPECT_EQ(server.requestsTo(API + "/catalog/question")[0].method, "GET");
-  EXPECT_EQ(server.requestsTo(API + "/catalog/question")[0].header("X-vumvumvum-app-token"), TOKEN);
+  EXPECT_EQ(server.requestsTo(API + "/catalog/question")[0].header("X-vumvumvum-app-token"), TEST_APP_TOKEN);
 
   serverDown();
   auto offline = questions();
@@ -99,11 +99,11 @@ TEST_F(CatalogTest, TermsAndPrivacyUseTheirOwnEntriesAndOnlyFailedTermsLogTheErr
   std::optional<VumApp::TermsData> terms;
   std::optional<VumApp::PrivacyData> privacy;
   int replies = 0;
-  app->GetTerms([&](std::optional<VumApp::TermsData> r) {
+  app->GetTerms([&](const std::optional<VumApp::TermsData>& r) {
     terms = r;
     ++replies;
   });
-  app->GetPrivacyPolicy([&](std::optional<VumApp::PrivacyData> r) {
+  app->GetPrivacyPolicy([&](const std::optional<VumApp::PrivacyData>& r) {
     privacy = r;
     ++replies;
   });
@@ -117,11 +117,11 @@ TEST_F(CatalogTest, TermsAndPrivacyUseTheirOwnEntriesAndOnlyFailedTermsLogTheErr
   replies = 0;
   terms.reset();
   privacy.reset();
-  app->GetTerms([&](std::optional<VumApp::TermsData> r) {
+  app->GetTerms([&](const std::optional<VumApp::TermsData>& r) {
     terms = r;
     ++replies;
   });
-  app->GetPrivacyPolicy([&](std::optional<VumApp::PrivacyData> r) {
+  app->GetPrivacyPolicy([&](const std::optional<VumApp::PrivacyData>& r) {
     privacy = r;
     ++replies;
   });

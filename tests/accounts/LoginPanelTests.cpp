@@ -54,7 +54,7 @@ TEST_F(LoginPanelTest, ASuccessfulLogInGoesThroughTheTrophiesToAnOnlineStartWith
   auto sent = server.requestsTo(API + "/user/session");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].form(), (Fields{{"us", "ann"}, {"ps", kLoginPassword}}));
-  EXPECT_EQ(sent[0].header("X-vumvumvum-app-token"), TOKEN);
+  EXPECT_EQ(sent[0].header("X-vumvumvum-app-token"), TEST_APP_TOKEN);
   // The player is current and published before the panel hears of the reply.
   EXPECT_EQ(VumApp::playerData()->id, "42");
   EXPECT_EQ(VumApp::playerData()->password.value_or(""), "");

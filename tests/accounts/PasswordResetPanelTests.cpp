@@ -51,7 +51,7 @@ class PasswordResetTest : public AccountsWorld {
     recovery->panelPasswordReset = plate;
     PasswordResetPanel* r = recovery;
     recovery->userNameField = &element(*plate, "UserName", 100, 500).addComponent<engine::canvas::InputField>();
-    recovery->userNameField->onValueChanged.subscribe([r](std::string s) { r->ValidateUser(s); });
+    recovery->userNameField->onValueChanged.subscribe([r](const std::string& s) { r->ValidateUser(s); });
     recovery->findUserButton = &button(*plate, "FindButton", 100, 400, [r] { r->FindUser(); });
     closeButton = &button(*plate, "CloseButton", 1000, 20, [r] { r->Close(); });
 

@@ -66,19 +66,19 @@ class RegisterPanelTest : public AccountsWorld {
     reg->languajePanel = &word;
 
     reg->userNameField = &field(*plate, "UserName", 20, 560);
-    reg->userNameField->onValueChanged.subscribe([p](std::string s) { p->ValidateUser(s); });
+    reg->userNameField->onValueChanged.subscribe([p](const std::string& s) { p->ValidateUser(s); });
     reg->passwordField = &field(*plate, "Password", 20, 480);
-    reg->passwordField->onValueChanged.subscribe([p](std::string) { p->ValidateData(); });
-    reg->passwordField->onEndEdit.subscribe([p](std::string s) { p->ValidatePassword(s); });
+    reg->passwordField->onValueChanged.subscribe([p](const std::string&) { p->ValidateData(); });
+    reg->passwordField->onEndEdit.subscribe([p](const std::string& s) { p->ValidatePassword(s); });
     reg->confirmPasswordField = &field(*plate, "ConfirmPassword", 20, 400);
-    reg->confirmPasswordField->onValueChanged.subscribe([p](std::string) { p->ValidateData(); });
-    reg->confirmPasswordField->onEndEdit.subscribe([p](std::string s) { p->ValidatePasswordConfirmation(s); });
+    reg->confirmPasswordField->onValueChanged.subscribe([p](const std::string&) { p->ValidateData(); });
+    reg->confirmPasswordField->onEndEdit.subscribe([p](const std::string& s) { p->ValidatePasswordConfirmation(s); });
     reg->ageField = &field(*plate, "Age", 20, 320);
-    reg->ageField->onValueChanged.subscribe([p](std::string) { p->ValidateData(); });
-    reg->ageField->onEndEdit.subscribe([p](std::string s) { p->ValidateAge(s); });
+    reg->ageField->onValueChanged.subscribe([p](const std::string&) { p->ValidateData(); });
+    reg->ageField->onEndEdit.subscribe([p](const std::string& s) { p->ValidateAge(s); });
     reg->recoverPasswordAnswerField = &field(*plate, "Answer", 20, 240);
     reg->recoverPasswordAnswerField->onValueChanged.subscribe(
-        [p](std::string s) { p->ValidatePasswordRecoveryAnswer(s); });
+        [p](const std::string& s) { p->ValidatePasswordRecoveryAnswer(s); });
 
     reg->recoverPasswordQuestionDropdown =
         &element(*plate, "Question", 300, 600, 400, 50).addComponent<engine::canvas::Dropdown>();

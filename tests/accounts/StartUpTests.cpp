@@ -13,6 +13,7 @@
 #include "platform/VumAppPluginBridge.h"
 #include "platform/VumAppSplash.h"
 #include "platform/VumSaveCache.h"
+#include "tests/support/PlatformWorld.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/server/TestServer.h"
@@ -25,10 +26,9 @@ using Qerto::Framework::UI::LoginPanel;
 using Qerto::Framework::UI::VersionUpdatePanel;
 using Qerto::Framework::UI::VumAppUI;
 using testing_support::ScriptedReply;
+using testing_support::TEST_APP_TOKEN;
 
 namespace {
-
-constexpr const char* kToken = "0123456789abcdef0123456789abcdef01234567";
 
 // The start scene as the platform sees it: the manager, the UI root with the panels the start-up
 // opens, and a splash that the test finishes by hand. The server and the public site are
@@ -44,14 +44,8 @@ class StartUpTest : public testing_support::WorldTest {
   }
 
   void configure(bool siteReachable) {
-    PlatformConfig config;
-    config.developmentURL = server.origin() + "/wsmobile/v1";
-    config.productionURL = config.developmentURL;
-    config.siteURL = siteReachable ? site.origin() : "http://127.0.0.1:1";
-    config.appToken = kToken;
-    config.gameID = 7;
-    config.debug = true;
-    PlatformConfig::setCurrent(config);
+    PlatformConfig::setCurrent(
+        testing_support::testPlatformConfig(server.origin(), siteReachable ? site.origin() : "http://127.0.0.1:1"));
   }
 
   VumApp& build(bool siteReachable = true) {
@@ -77,10 +71,7 @@ class StartUpTest : public testing_support::WorldTest {
   void finishSplash() { splash->donePlaying = true; }
 
   bool runUntil(const std::function<bool()>& condition, double realSeconds = 10) {
-    engine::World::RunLimits limits;
-    limits.realSeconds = realSeconds;
-    limits.paced = true;
-    return world().runUntil(condition, limits);
+    return testing_support::runPaced(world(), condition, realSeconds);
   }
 
   bool shown(engine::Component* panel) const { return panel && panel->object().activeSelf(); }
@@ -121,7 +112,7 @@ TEST_F(StartUpTest, CurrentVersionGoesOnToTheLogInPanelOnline) {
   for (auto& probe : site.requestsTo("/")) EXPECT_FALSE(probe.hasHeader("X-vumvumvum-app-token"));
   auto sent = server.requestsTo("/wsmobile/v1/game/validate_version");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].header("X-vumvumvum-app-token"), kToken);
+  EXPECT_EQ(sent[0].header("X-vumvumvum-app-token"), TEST_APP_TOKEN);
   using Fields = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(sent[0].form(), (Fields{{"so", "android"}, {"game_id", "7"}, {"version", "3.1.4"}}))
       << "the build version is sent, not the platform label";
@@ -135,7 +126,7 @@ TEST_F(StartUpTest, AFailedOrEmptyVersionCheckGoesOn) {
                                    {200, ""}};
   for (const auto& reply : replies) {
     SCOPED_TRACE(std::to_string(reply.status) + " " + reply.body);
-    if (world().roots().size()) {
+    if (!world().roots().empty()) {
       while (!world().roots().empty()) world().destroyImmediate(*world().roots().front());
       engine::StaticState::resetAll();
       engine::storage::DataFolder::setPath(data.path());
@@ -160,7 +151,7 @@ TEST_F(StartUpTest, ANewerVersionHoldsTheStartAtThePromptWithThisSystemsStoreLin
        R"("windows_store":"https://windows.example/app"},{"googleplay":"https://other"}]})"});
   for (auto [system, link] : systems) {
     SCOPED_TRACE(link);
-    if (world().roots().size()) {
+    if (!world().roots().empty()) {
       while (!world().roots().empty()) world().destroyImmediate(*world().roots().front());
       engine::StaticState::resetAll();
       engine::storage::DataFolder::setPath(data.path());

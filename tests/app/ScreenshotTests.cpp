@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -99,7 +100,8 @@ class AppScreenshot : public ::testing::Test {
   // A screen point of the frame (origin bottom-left, as the scripts give them).
   Rgb at(int x, int y) const {
     const int row = surface->h - 1 - y;
-    const auto* p = static_cast<const Uint8*>(surface->pixels) + row * surface->pitch + x * 4;
+    const auto* p = static_cast<const Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(row) * surface->pitch +
+                    static_cast<ptrdiff_t>(x) * 4;
     return {p[0], p[1], p[2]};
   }
 
@@ -118,7 +120,8 @@ class AppScreenshot : public ::testing::Test {
 
 // Multiplies a picture's colour by a tint, as the renderer does.
 Rgb tinted(Rgb c, float r, float g, float b) {
-  return {static_cast<int>(c.r * r + 0.5f), static_cast<int>(c.g * g + 0.5f), static_cast<int>(c.b * b + 0.5f)};
+  return {static_cast<int>(std::lround(c.r * r)), static_cast<int>(std::lround(c.g * g)),
+          static_cast<int>(std::lround(c.b * b))};
 }
 
 TEST_F(AppScreenshot, LogInPanelOverTheMenu) {

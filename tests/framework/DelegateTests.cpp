@@ -20,7 +20,7 @@ void freeTwo(const std::string& s, int n) { calls.push_back("free " + s + " " + 
 
 class Panel : public engine::Component {
  public:
-  void OnReply(std::string text) { calls.push_back("panel " + text); }
+  void OnReply(const std::string& text) { calls.push_back("panel " + text); }
 };
 
 struct Plain {

@@ -11,6 +11,7 @@
 #include "platform/VumApp.h"
 #include "platform/VumComunications.h"
 #include "platform/VumEndpoints.h"
+#include "tests/support/PlatformWorld.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/server/BlackHole.h"
 #include "tests/support/server/TestCertificates.h"
@@ -28,8 +29,6 @@ using testing_support::TestServer;
 
 namespace {
 
-constexpr const char* COMUNICATIONS_TOKEN = "0123456789abcdef0123456789abcdef01234567";
-
 class Caller : public engine::Component {};
 
 // The API behind the development address (localhost) and the production address (127.0.0.1)
@@ -41,7 +40,7 @@ class ComunicationsTest : public testing_support::WorldTest {
     config.developmentURL = api.origin() + "/wsmobile/v1";
     config.productionURL = "https://127.0.0.1:" + std::to_string(api.port()) + "/wsmobile/v1";
     config.siteURL = site.origin();
-    config.appToken = COMUNICATIONS_TOKEN;
+    config.appToken = testing_support::TEST_APP_TOKEN;
     config.caFile = certificates.caFile().string();
     PlatformConfig::setCurrent(config);
     site.reply("/", {200, "<html>home</html>", "text/html"});
@@ -86,7 +85,7 @@ TEST_F(ComunicationsTest, EveryPostAndGetCarriesTheTokenAndTheProbeNone) {
   ASSERT_EQ(received.size(), 2u);
   for (const auto& r : received) {
     SCOPED_TRACE(r.path);
-    EXPECT_EQ(r.header("X-vumvumvum-app-token"), COMUNICATIONS_TOKEN);
+    EXPECT_EQ(r.header("X-vumvumvum-app-token"), testing_support::TEST_APP_TOKEN);
   }
   EXPECT_EQ(api.requestsTo("/wsmobile/v1/user/session").size(), 1u);
   EXPECT_EQ(api.requestsTo("/wsmobile/v1/catalog/terms").at(0).method, "GET");
@@ -194,7 +193,7 @@ TEST_F(ComunicationsTest, ServerErrorWithABodyCountsAsFailed) {
 
 TEST_F(ComunicationsTest, ServerCertificateFromAnUnknownAuthorityFailsTheRequest) {
   TestCertificates other;
-  for (std::string caFile : {other.caFile().string(), std::string()}) {
+  for (const std::string& caFile : {other.caFile().string(), std::string()}) {
     SCOPED_TRACE(caFile.empty() ? "system store" : "other authority");
     auto config = PlatformConfig::current();
     config.caFile = caFile;
@@ -245,12 +244,12 @@ TEST_F(ComunicationsTest, ALogInAnsweredWithARedirectSendsNothingElsewhere) {
 
 TEST_F(ComunicationsTest, RepliesOverTheirConfiguredCapsFailThroughTheCallersPaths) {
   auto config = PlatformConfig::current();
-  config.maxReplyBytes = 64 * 1024;
-  config.maxProbeBytes = 32 * 1024;
+  config.maxReplyBytes = int64_t{64} * 1024;
+  config.maxProbeBytes = int64_t{32} * 1024;
   PlatformConfig::setCurrent(config);
   site.reply("/", ScriptedReply::stream(size_t{64} * 1024 * 1024, false));
   api.reply("/wsmobile/v1/catalog/terms", ScriptedReply::stream(size_t{64} * 1024 * 1024, true));
-  api.reply("/wsmobile/v1/catalog/question", ScriptedReply::stream(64 * 1024, false));
+  api.reply("/wsmobile/v1/catalog/question", ScriptedReply::stream(size_t{64} * 1024, false));
 
   EXPECT_EQ(check(), "none");
   EXPECT_TRUE(log().contains(engine::LogLevel::Warning, "cap of 32768 bytes (maxProbeBytes)"));

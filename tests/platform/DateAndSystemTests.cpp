@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,10 +10,10 @@
 #include "platform/VumAppPluginBridge.h"
 #include "tests/support/TempFolder.h"
 
-using Qerto::Framework::Managers::VumApp;
 using engine::device::Device;
 using engine::device::LocalDateTime;
 using engine::device::PlatformKind;
+using Qerto::Framework::Managers::VumApp;
 
 namespace {
 
@@ -28,15 +27,17 @@ TEST(DateText, ReadsBackWhatItWritesAndRejectsWhatIsNoDate) {
   EXPECT_EQ(VumApp::DateTimeToPHPString(d), "2019-03-07 09:05:00");
   EXPECT_EQ(VumApp::DateTimeToPHPString(VumApp::PHPStringToDateTime(std::string("2020-02-29"))), "2020-02-29 00:00:00");
   EXPECT_EQ(VumApp::PHPStringToDateTime(std::nullopt).year, 1) << "no text gives the earliest date";
-  for (const char* bad : {"", "yesterday", "2019-13-01 00:00:00", "2019-02-29 10:00:00", "2019-03-07 24:00:00", "2019-03-07 09:05:00x"})
+  for (const char* bad :
+       {"", "yesterday", "2019-13-01 00:00:00", "2019-02-29 10:00:00", "2019-03-07 24:00:00", "2019-03-07 09:05:00x"})
     EXPECT_THROW(VumApp::PHPStringToDateTime(std::string(bad)), std::invalid_argument) << bad;
 }
 
 TEST(OperativeSystem, NamesTheThreeStoresAndAndroidForEverythingElse) {
   engine::StaticState::resetAll();
   const std::pair<PlatformKind, const char*> cases[] = {
-      {PlatformKind::Android, "android"},     {PlatformKind::IPhone, "ios"},        {PlatformKind::IPad, "ios"},
-      {PlatformKind::WindowsPlayer, "windows"}, {PlatformKind::Editor, "android"}, {PlatformKind::LinuxDesktop, "android"},
+      {PlatformKind::Android, "android"},  {PlatformKind::IPhone, "ios"},
+      {PlatformKind::IPad, "ios"},         {PlatformKind::WindowsPlayer, "windows"},
+      {PlatformKind::Editor, "android"},   {PlatformKind::LinuxDesktop, "android"},
       {PlatformKind::WebPlayer, "android"}};
   for (auto [kind, expected] : cases) {
     Device::setPlatform(kind);

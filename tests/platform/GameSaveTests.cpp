@@ -30,7 +30,8 @@ class GameSave : public SaveNetworkTest {
   // Asks for the save; the delivered text, once the callback ran.
   void load() {
     delivered.reset();
-    VumApp::LoadGameData(VumApp::LoadGameDelegate([this](std::optional<std::string> text) { delivered = text; }));
+    VumApp::LoadGameData(
+        VumApp::LoadGameDelegate([this](const std::optional<std::string>& text) { delivered = text; }));
   }
   bool runUntilDelivered() {
     return runUntil([this] { return delivered.has_value(); });

@@ -94,9 +94,10 @@ TEST_F(PlatformConfigTest, OverridesReplaceOnlyTheValuesTheyHold) {
 
 TEST_F(PlatformConfigTest, AppTokenMustBeFortyLowercaseHexCharacters) {
   EXPECT_TRUE(valid().problems().empty());
-  for (std::string token : {std::string(""), std::string(CONFIG_TOKEN).substr(1), std::string(CONFIG_TOKEN) + "0",
-                            std::string("0123456789ABCDEF0123456789abcdef01234567"),
-                            std::string("0123456789abcdef0123456789abcdef0123456g")}) {
+  for (const std::string& token :
+       {std::string(""), std::string(CONFIG_TOKEN).substr(1), std::string(CONFIG_TOKEN) + "0",
+        std::string("0123456789ABCDEF0123456789abcdef01234567"),
+        std::string("0123456789abcdef0123456789abcdef0123456g")}) {
     SCOPED_TRACE(token);
     PlatformConfig c = valid();
     c.appToken = token;

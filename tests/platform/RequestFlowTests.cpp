@@ -99,12 +99,12 @@ TEST_F(RequestFlow, ARefusedTokenIsSaidOnceWhateverTheNumberOfRequests) {
   int termsAnswers = 0;
   for (const auto& op : allOperations()) server.reply(API(op.path), {401, ""});
   for (int round = 0; round < 3; ++round) {
-    platform().GameVersionUpdate([&](VumApp::GameVersionUpdateData) { ++versionAnswers; });
-    platform().UserLogin("ann", "pw", [&](std::optional<VumApp::UserLoginData> reply) {
+    platform().GameVersionUpdate([&](const VumApp::GameVersionUpdateData&) { ++versionAnswers; });
+    platform().UserLogin("ann", "pw", [&](const std::optional<VumApp::UserLoginData>& reply) {
       EXPECT_FALSE(reply);
       ++loginAnswers;
     });
-    platform().GetTerms([&](std::optional<VumApp::TermsData>) { ++termsAnswers; });
+    platform().GetTerms([&](const std::optional<VumApp::TermsData>&) { ++termsAnswers; });
   }
   ASSERT_TRUE(runUntil([&] { return versionAnswers == 3 && loginAnswers == 3 && termsAnswers == 3; }));
   EXPECT_EQ(apiRequests().size(), 9u);
@@ -116,7 +116,7 @@ TEST_F(RequestFlow, ARefusedTokenIsSaidOnceWhateverTheNumberOfRequests) {
   // A server that answers other failures says nothing of the token.
   restartOnline();
   for (const auto& op : allOperations()) server.reply(API(op.path), {500, ""});
-  platform().GameVersionUpdate([&](VumApp::GameVersionUpdateData) { ++versionAnswers; });
+  platform().GameVersionUpdate([&](const VumApp::GameVersionUpdateData&) { ++versionAnswers; });
   ASSERT_TRUE(runUntil([&] { return versionAnswers == 4; }));
   EXPECT_EQ(log().count(refused), 0u);
 }

@@ -16,6 +16,7 @@
 #include "platform/VumDebug.h"
 #include "platform/VumSaveCache.h"
 #include "tests/platform/SaveCacheFixture.h"
+#include "tests/support/PlatformWorld.h"
 #include "tests/support/server/TestServer.h"
 #include "ui/VumAppUI.h"
 
@@ -62,10 +63,7 @@ class SaveNetworkTest : public SaveCacheTest {
 
   // Frames paced to the wall clock, so the requests' frame-time watchdog means real seconds.
   bool runUntil(const std::function<bool()>& condition, double realSeconds = 10) {
-    engine::World::RunLimits limits;
-    limits.realSeconds = realSeconds;
-    limits.paced = true;
-    return world().runUntil(condition, limits);
+    return testing_support::runPaced(world(), condition, realSeconds);
   }
   void runFor(double seconds) {
     double until = world().time().time() + seconds;
@@ -105,7 +103,7 @@ class SaveNetworkTest : public SaveCacheTest {
     config.developmentURL = origin + "/wsmobile/v1";
     config.productionURL = origin + "/wsmobile/v1";
     config.siteURL = siteRoot;
-    config.appToken = "0123456789abcdef0123456789abcdef01234567";
+    config.appToken = testing_support::TEST_APP_TOKEN;
     config.gameID = 7;
     Qerto::Framework::Managers::PlatformConfig::setCurrent(config);
   }

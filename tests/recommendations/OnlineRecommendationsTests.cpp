@@ -79,7 +79,7 @@ TEST_F(OnlineRecommendations, TheRequestSendsTheOperatingSystemAndTheGame) {
     ASSERT_TRUE(runUntil([&] { return !api.requestsTo(RECOMMENDATIONS_PATH).empty(); }));
     auto sent = api.requestsTo(RECOMMENDATIONS_PATH).front();
     EXPECT_EQ(sent.method, "POST");
-    EXPECT_EQ(sent.header("X-vumvumvum-app-token"), TOKEN);
+    EXPECT_EQ(sent.header("X-vumvumvum-app-token"), TEST_APP_TOKEN);
     EXPECT_EQ(sent.form(), (std::vector<std::pair<std::string, std::string>>{{"so", c.so}, {"game_id", "7"}}));
   }
 }
@@ -192,7 +192,7 @@ TEST_F(OnlineRecommendations, APictureThatNeverComesIsAbandonedAfterTenSecondsOf
 
 TEST_F(OnlineRecommendations, PicturesFollowRedirectsAndAFloodEndsAtItsCap) {
   auto config = PlatformConfig::current();
-  config.maxPictureBytes = 64 * 1024;
+  config.maxPictureBytes = int64_t{64} * 1024;
   PlatformConfig::setCurrent(config);
   servePicture("/ok.png", 2, 2);
   images.reply("/moved.png", ScriptedReply::redirect(302, picture("/ok.png")));
@@ -253,7 +253,7 @@ TEST_F(OnlineRecommendations, AppInformationIsReadOrNoneButAlwaysCalledBack) {
     api.reply("/wsmobile/v1/appinfo/12/summary", c.reply);
     int calls = 0;
     std::optional<VumApp::AppData> got;
-    app->GetAppInfo(12, [&](std::optional<VumApp::AppData> d) {
+    app->GetAppInfo(12, [&](const std::optional<VumApp::AppData>& d) {
       ++calls;
       got = d;
     });
@@ -263,7 +263,7 @@ TEST_F(OnlineRecommendations, AppInformationIsReadOrNoneButAlwaysCalledBack) {
     auto sent = api.requests().front();
     EXPECT_EQ(sent.method, "GET");
     EXPECT_EQ(sent.path, "/wsmobile/v1/appinfo/12/summary");
-    EXPECT_EQ(sent.header("X-vumvumvum-app-token"), TOKEN);
+    EXPECT_EQ(sent.header("X-vumvumvum-app-token"), TEST_APP_TOKEN);
   }
 }
 

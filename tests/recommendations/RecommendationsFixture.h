@@ -11,6 +11,7 @@
 #include "engine/canvas/Button.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/Text.h"
+#include "engine/core/AppIdentity.h"
 #include "engine/core/World.h"
 #include "engine/device/AndroidEmulation.h"
 #include "engine/device/Device.h"
@@ -21,6 +22,7 @@
 #include "recommendations/GameRecommendationsReceived.h"
 #include "recommendations/PluginWrapper.h"
 #include "recommendations/TrophiesPanel.h"
+#include "tests/support/PlatformWorld.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/WorldFixture.h"
@@ -39,8 +41,7 @@ using Qerto::Framework::UI::GameRecommendationsReceived;
 using Qerto::Framework::UI::TrophiesPanel;
 using Qerto::Framework::UI::VumAppUI;
 using testing_support::ScriptedReply;
-
-inline constexpr const char* TOKEN = "0123456789abcdef0123456789abcdef01234567";
+using testing_support::TEST_APP_TOKEN;
 
 struct Folders {
   testing_support::TempFolder data;
@@ -57,14 +58,12 @@ class RecommendationsWorld : protected Folders, public testing_support::WorldTes
   RecommendationsWorld() {
     engine::storage::DataFolder::setPath(data.path());
     Device::setOpenMode(engine::device::OpenMode::Record);
+    // The app's plug-in, served by the emulated device as the app ships it.
+    engine::AppIdentity::set({"vumplay", "mx.qerto.vumplay", PluginWrapper::PLUGIN_CLASS});
     AndroidEmulation::setAppsFolder(apps.path());
     useApi(api.origin());
 
-    auto& platform = world().create("Platform");
-    app = &platform.addComponent<VumApp>();
-    app->setEnabled(false);
-    app->gameID = 7;
-    app->debug = true;
+    app = &testing_support::addPlatformManager(world());
 
     auto& root = world().create("UI");
     ui = &root.addComponent<VumAppUI>();
@@ -104,13 +103,7 @@ class RecommendationsWorld : protected Folders, public testing_support::WorldTes
   }
 
   void useApi(const std::string& origin) {
-    PlatformConfig config;
-    config.developmentURL = origin + "/wsmobile/v1";
-    config.productionURL = config.developmentURL;
-    config.siteURL = "http://127.0.0.1:1";
-    config.appToken = TOKEN;
-    config.gameID = 7;
-    config.debug = true;
+    PlatformConfig config = testing_support::testPlatformConfig(origin, "http://127.0.0.1:1");
     config.caFile = certificates.caFile().string();
     PlatformConfig::setCurrent(config);
   }
@@ -119,10 +112,7 @@ class RecommendationsWorld : protected Folders, public testing_support::WorldTes
 
   // Frames paced to the wall clock, so the requests' 5 s frame-time watchdog means real seconds.
   bool runUntil(const std::function<bool()>& condition, double realSeconds = 10) {
-    engine::World::RunLimits limits;
-    limits.realSeconds = realSeconds;
-    limits.paced = true;
-    return world().runUntil(condition, limits);
+    return testing_support::runPaced(world(), condition, realSeconds);
   }
   // Frames as fast as they go: frame time runs far ahead of the wall clock.
   bool runFast(const std::function<bool()>& condition, double realSeconds = 10) {

@@ -34,7 +34,7 @@ TEST_F(Trophies, NoTrophiesInitializesAtOnceWithoutThePanel) {
 
   auto sent = api.requestsTo(TROPHIES).front();
   EXPECT_EQ(sent.method, "POST");
-  EXPECT_EQ(sent.header("X-vumvumvum-app-token"), TOKEN);
+  EXPECT_EQ(sent.header("X-vumvumvum-app-token"), TEST_APP_TOKEN);
   EXPECT_EQ(sent.form(), (std::vector<std::pair<std::string, std::string>>{{"game_id", "7"}, {"player_id", "42"}}));
   EXPECT_TRUE(log().contains("Sending: ----> GameID: 7, playerID: 42"));
 }

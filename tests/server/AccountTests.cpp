@@ -15,8 +15,9 @@ TEST_P(ServerAccounts, RegistrationResultCodes) {
     int code;
     const char* key;
   };
-  auto reg = [](std::string us, std::string psa, std::string psb, std::string qs, std::string aw, std::string gn,
-                std::string ed, bool pp) { return Endpoints::UserRegistration(us, psa, psb, qs, aw, gn, ed, pp); };
+  auto reg = [](const std::string& us, const std::string& psa, const std::string& psb, const std::string& qs,
+                const std::string& aw, const std::string& gn, const std::string& ed,
+                bool pp) { return Endpoints::UserRegistration(us, psa, psb, qs, aw, gn, ed, pp); };
   Case cases[] = {
       {"ok", reg("new", "pw", "pw", "1", "Ana", "2", "7", true), 300, "REGISTER_OK"},
       {"ok on iOS (age 0)", reg("ios kid", "pw", "pw", "4", "Escuela", "2", "0", true), 300, "REGISTER_OK"},

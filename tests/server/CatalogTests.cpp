@@ -84,7 +84,7 @@ TEST_P(ServerCatalogs, SeededPicturesAreFetchedFromTheSite) {
   auto fetchPicture = [&](const std::optional<std::string>& address) {
     ASSERT_TRUE(address);
     ASSERT_TRUE(address->starts_with(site + "/images/")) << *address;
-    auto r = web.Get(address->substr(site.size()).c_str());
+    auto r = web.Get(address->substr(site.size()));
     ASSERT_TRUE(r) << *address;
     EXPECT_EQ(r->status, 200) << *address;
     EXPECT_EQ(r->get_header_value("Content-Type"), "image/png") << *address;

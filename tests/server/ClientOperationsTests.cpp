@@ -29,6 +29,8 @@
 #include "server/PlatformCatalog.h"
 #include "server/SitePictures.h"
 #include "tests/server/ServerFixture.h"
+#include "tests/support/PlatformWorld.h"
+#include "tests/support/WorldFixture.h"
 #include "ui/VumAppUI.h"
 
 namespace server_tests {
@@ -83,11 +85,7 @@ class ClientOperations : public ServerTest {
 
     useServer();
 
-    auto& platform = world_->create("Platform");
-    app = &platform.addComponent<VumApp>();
-    app->setEnabled(false);  // no start-up of its own: the tests call its operations
-    app->gameID = 7;
-    app->debug = true;
+    app = &testing_support::addPlatformManager(*world_);
 
     auto& root = world_->create("UI");
     ui = &root.addComponent<VumAppUI>();
@@ -138,10 +136,7 @@ class ClientOperations : public ServerTest {
 
   // Frames paced to the wall clock, so the requests' 5 s frame-time watchdog means real seconds.
   bool runUntil(const std::function<bool()>& condition, double realSeconds = 20) {
-    engine::World::RunLimits limits;
-    limits.realSeconds = realSeconds;
-    limits.paced = true;
-    return world_->runUntil(condition, limits);
+    return testing_support::runPaced(*world_, condition, realSeconds);
   }
 
   // Starts an operation with a callback and runs frames until it was called; it must be called

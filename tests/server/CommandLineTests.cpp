@@ -10,8 +10,6 @@
 #include "server/TextFiles.h"
 #include "tests/server/ServerFixture.h"
 
-extern char** environ;
-
 namespace server_tests {
 
 namespace {

@@ -75,8 +75,8 @@ std::optional<std::string> postForm(httplib::SSLClient& c, const Endpoints::Requ
   for (const auto& [name, value] : request.form)
     body += (body.empty() ? "" : "&") + vum::server::FormFields::encode(name) + "=" +
             vum::server::FormFields::encode(value);
-  auto r = c.Post((std::string(Endpoints::API_PATH) + request.path).c_str(),
-                  {{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}}, body, "application/x-www-form-urlencoded");
+  auto r = c.Post(std::string(Endpoints::API_PATH) + request.path, {{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}},
+                  body, "application/x-www-form-urlencoded");
   if (!r || r->status != 200) return std::nullopt;
   return r->body;
 }
@@ -133,7 +133,7 @@ TEST_P(ServerCrash, KillDuringABurstOfReportsLosesNothingAcknowledged) {
   constexpr int CLIENTS = 8, PER_BATCH = 5, BATCHES = 150;
   std::mutex m;
   std::set<std::string> acknowledged;
-  std::vector<std::string> batches(CLIENTS * BATCHES);
+  std::vector<std::string> batches(static_cast<size_t>(CLIENTS) * BATCHES);
   for (int b = 0; b < CLIENTS * BATCHES; ++b) {
     Types::ReportSessionsData data;
     for (int i = 0; i < PER_BATCH; ++i) {

@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -37,10 +39,11 @@ int freePort() {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!bound) throw std::runtime_error(std::string("no free loopback port: ") + std::strerror(errno));
   return ntohs(addr.sin_port);
 }
 
@@ -190,7 +193,7 @@ void ServerTest::SetUp() {
   // spend most of their time deriving keys.
   config_.hashCost = {64, 1};
   config_.threads = 8;
-  config_.maxBodyBytes = 1024 * 1024;
+  config_.maxBodyBytes = std::size_t{1024} * 1024;
   vum::server::PlatformCatalog::writeDefaults(config_.catalogFolder(), config_.picturesFolder());
   if (GetParam() == Backend::Postgres) {
     auto& cluster = PostgresCluster::instance();
@@ -233,8 +236,7 @@ void ServerTest::TearDown() {
 HttpReply ServerTest::postBody(const std::string& path, const std::string& body, const char* token) {
   httplib::Headers headers;
   if (token) headers.emplace(std::string(Endpoints::APP_TOKEN_HEADER), token);
-  auto r = client_->Post((std::string(Endpoints::API_PATH) + path).c_str(), headers, body,
-                         "application/x-www-form-urlencoded");
+  auto r = client_->Post(std::string(Endpoints::API_PATH) + path, headers, body, "application/x-www-form-urlencoded");
   if (!r) return {};
   return {r->status, r->body};
 }
@@ -251,7 +253,7 @@ HttpReply ServerTest::post(const std::string& path, const Endpoints::FormFields&
 HttpReply ServerTest::get(const std::string& path, const char* token) {
   httplib::Headers headers;
   if (token) headers.emplace(std::string(Endpoints::APP_TOKEN_HEADER), token);
-  auto r = client_->Get((std::string(Endpoints::API_PATH) + path).c_str(), headers);
+  auto r = client_->Get(std::string(Endpoints::API_PATH) + path, headers);
   if (!r) return {};
   return {r->status, r->body};
 }

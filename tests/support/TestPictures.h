@@ -64,10 +64,10 @@ inline std::vector<uint8_t> jpegBytes(int width, int height, Rgba colour) {
   jpeg_set_quality(&info, 100, TRUE);
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  for (int x = 0; x < width; ++x) {
-    row[x * 3] = colour.r;
-    row[x * 3 + 1] = colour.g;
-    row[x * 3 + 2] = colour.b;
+  for (size_t x = 0; x < row.size(); x += 3) {
+    row[x] = colour.r;
+    row[x + 1] = colour.g;
+    row[x + 2] = colour.b;
   }
   while (info.next_scanline < info.image_height) {
     JSAMPROW rows[1] = {row.data()};

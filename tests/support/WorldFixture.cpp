@@ -9,6 +9,13 @@ WorldTest::WorldTest() {
   engine::World::setCurrent(world_.get());
 }
 
+bool runPaced(engine::World& world, const std::function<bool()>& condition, double realSeconds) {
+  engine::World::RunLimits limits;
+  limits.realSeconds = realSeconds;
+  limits.paced = true;
+  return world.runUntil(condition, limits);
+}
+
 WorldTest::~WorldTest() {
   world_.reset();
   engine::World::setCurrent(nullptr);

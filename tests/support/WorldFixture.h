@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -9,6 +10,10 @@
 #include "engine/core/World.h"
 
 namespace testing_support {
+
+// Frames paced to the wall clock until the condition holds, at most realSeconds: the requests'
+// 5 s frame-time watchdog then means real seconds, as for a person.
+bool runPaced(engine::World& world, const std::function<bool()>& condition, double realSeconds);
 
 // A fresh world and clean class state for every test, with the console log captured.
 class WorldTest : public ::testing::Test {

@@ -55,7 +55,7 @@ void AudioDevice::write(const float* interleavedStereo, size_t frames, int sampl
                std::to_string(sampleRate_) + " Hz; reopening");
     if (!open(sampleRate)) return;
   }
-  const unsigned bytesPerSecond = unsigned(sampleRate_) * 2 * sizeof(float);
+  const auto bytesPerSecond = static_cast<size_t>(sampleRate_) * 2 * sizeof(float);
   if (SDL_GetQueuedAudioSize(device_) > unsigned(maxQueuedSeconds * bytesPerSecond)) SDL_ClearQueuedAudio(device_);
   if (SDL_QueueAudio(device_, interleavedStereo, Uint32(frames * 2 * sizeof(float))) != 0)
     Log::error(std::string("Could not queue sound: ") + SDL_GetError());

@@ -27,7 +27,7 @@ namespace {
 
 void fail(const std::string& message) {
   Log::error(message);
-  std::cerr << "vumplay: " << message << "\n";
+  std::cerr << AppIdentity::current().name << ": " << message << "\n";
 }
 
 bool initVideo() {

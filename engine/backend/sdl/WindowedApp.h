@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
 
@@ -16,7 +17,7 @@ class World;
 namespace engine::sdl {
 
 struct WindowOptions {
-  std::string title = "vumplay";
+  std::string title = AppIdentity::current().name;
   // The frame the engine sees (Camera::screenSize): layouts are made for it, and it is scaled
   // uniformly to the window with bars on the longer side.
   Vec2 referenceResolution{1280, 720};

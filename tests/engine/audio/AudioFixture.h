@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSink.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/SoundEmitter.h"
+#include "tests/support/CapturingSink.h"
 #include "tests/support/WorldFixture.h"
 
 namespace audio_test {
@@ -14,7 +15,7 @@ namespace audio_test {
 // A world whose mixer output is captured.
 class AudioTest : public testing_support::WorldTest {
  protected:
-  AudioTest() : sink(std::make_shared<engine::CapturingSink>()) { engine::Mixer::of(world()).setSink(sink); }
+  AudioTest() : sink(std::make_shared<testing_support::CapturingSink>()) { engine::Mixer::of(world()).setSink(sink); }
 
   engine::SoundEmitter& emitterOn(const std::string& name) {
     return world().create(name).addComponent<engine::SoundEmitter>();
@@ -27,7 +28,7 @@ class AudioTest : public testing_support::WorldTest {
     return to > from ? std::sqrt(sum / double(to - from)) : 0;
   }
 
-  std::shared_ptr<engine::CapturingSink> sink;
+  std::shared_ptr<testing_support::CapturingSink> sink;
 };
 
 // A clip whose frame k holds the value k / 100000 (mono), so every output sample says which clip

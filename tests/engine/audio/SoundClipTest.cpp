@@ -77,7 +77,8 @@ TEST_F(SoundClipTest, ReadsWavFramesAsFloats) {
     EXPECT_EQ(clip->channels(), c.channels);
     EXPECT_EQ(clip->frequency(), c.rate);
     EXPECT_EQ(clip->samples(), int(c.pcm.size()) / c.channels);
-    EXPECT_FLOAT_EQ(clip->length(), float(c.pcm.size() / c.channels) / c.rate);
+    const size_t frames = c.pcm.size() / c.channels;
+    EXPECT_FLOAT_EQ(clip->length(), float(frames) / c.rate);
     ASSERT_EQ(clip->data().size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_FLOAT_EQ(clip->data()[i], c.expected[i]) << i;
   }

@@ -156,7 +156,8 @@ TEST_F(AudioTest, StopAndRestart) {
   EXPECT_EQ(e.timeSamples(), Mixer::kOutputRate / 2);
   e.play();
   frame();
-  EXPECT_FLOAT_EQ(sink->left(5 * kFrameBlock), (Mixer::kOutputRate / 2) / 100000.0f);
+  const int halfSecond = Mixer::kOutputRate / 2;
+  EXPECT_FLOAT_EQ(sink->left(5 * kFrameBlock), halfSecond / 100000.0f);
   // Changing the clip stops the old sound.
   e.setClip(constantClip(0.5f, 1));
   EXPECT_FALSE(e.isPlaying());

@@ -150,8 +150,8 @@ TEST_F(CanvasEvents, InputFieldEditsByTypingAndByCode) {
   auto& label = world().create("Text", &field.object()).addComponent<Text>();
   field.textComponent = Ref<Text>(&label);
   std::vector<std::string> changes, ends;
-  field.onValueChanged.subscribe([&](std::string s) { changes.push_back(s); });
-  field.onEndEdit.subscribe([&](std::string s) { ends.push_back(s); });
+  field.onValueChanged.subscribe([&](const std::string& s) { changes.push_back(s); });
+  field.onEndEdit.subscribe([&](const std::string& s) { ends.push_back(s); });
 
   field.setText("ab");
   field.setText("ab");  // no change, no event

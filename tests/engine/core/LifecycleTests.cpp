@@ -96,7 +96,9 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdateAndStartsWhenEnabled) {
 // One frame's phases, observed from hooks, a per-frame step, a task and a delayed call.
 class PhaseProbe : public Component {
  public:
-  PhaseProbe() { expose("Due", [] { note("invoke"); }); }
+  PhaseProbe() {
+    expose("Due", [] { note("invoke"); });
+  }
 
  protected:
   void onFirstActivation() override {
@@ -121,9 +123,9 @@ TEST_F(LifecycleTest, FramePhasesRunInOrder) {
   world().create("p").addComponent<PhaseProbe>();
   frame();
   frame();
-  EXPECT_EQ(events, (std::vector<std::string>{"input", "first", "update", "net", "render", "audio",  //
-                                              "input", "update", "net", "task", "invoke", "destroy", "render",
-                                              "audio"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"input", "first", "update", "net", "render", "audio",  //
+                                      "input", "update", "net", "task", "invoke", "destroy", "render", "audio"}));
 }
 
 class Finder : public Component {

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/StaticState.h"
 #include "engine/device/AndroidEmulation.h"
 #include "engine/device/JavaBridge.h"
@@ -17,13 +18,19 @@ namespace {
 using namespace engine::device;
 namespace fs = std::filesystem;
 
+constexpr const char* kPluginClass = "com.example.icons.IconsPlugin";
+
 class AndroidEmulationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::StaticState::resetAll();
+    engine::AppIdentity::set({"someapp", "com.example.someapp", kPluginClass});
     AndroidEmulation::setAppsFolder(apps.path());
   }
-  void TearDown() override { engine::StaticState::resetAll(); }
+  void TearDown() override {
+    engine::StaticState::resetAll();
+    engine::AppIdentity::set({});
+  }
 
   void write(const std::string& name, const std::string& text) { std::ofstream(apps / name, std::ios::binary) << text; }
 
@@ -54,7 +61,7 @@ TEST_F(AndroidEmulationTest, InstalledAppsComeFromTheManifestsInFileNameOrder) {
   auto list = pm->Call<JavaObjectPtr>("getInstalledApplications", flag);
   ASSERT_EQ(list->Call<int>("size"), 2);
 
-  JavaClass plugin(AndroidEmulation::PLUGIN_CLASS);
+  JavaClass plugin(kPluginClass);
   auto settings = list->Call<JavaObjectPtr>("get", 0);
   auto piano = list->Call<JavaObjectPtr>("get", 1);
   EXPECT_EQ(pm->Call<std::string>("getApplicationLabel", settings), "Settings");
@@ -64,7 +71,9 @@ TEST_F(AndroidEmulationTest, InstalledAppsComeFromTheManifestsInFileNameOrder) {
   EXPECT_FALSE(plugin.CallStatic<bool>("isSystem", piano));
   JavaBytes icon = plugin.CallStatic<JavaBytes>("getIcon", pm, piano);
   EXPECT_EQ(std::string(icon.begin(), icon.end()), "PNGBYTES");
-  EXPECT_EQ(activity()->Call<std::string>("getPackageName"), "mx.qerto.vumplay");
+  EXPECT_EQ(activity()->Call<std::string>("getPackageName"), "com.example.someapp");
+  AndroidEmulation::setOwnPackage("com.example.other");
+  EXPECT_EQ(activity()->Call<std::string>("getPackageName"), "com.example.other");
 
   AndroidEmulation::setAppsFolder({});
   EXPECT_EQ(pm->Call<JavaObjectPtr>("getInstalledApplications", flag)->Call<int>("size"), 0);
@@ -76,7 +85,7 @@ TEST_F(AndroidEmulationTest, FailuresRaiseJavaErrorsNamedAsOnADevice) {
   write("lost.json", R"({"package": "mx.qerto.lost", "icon": "missing.png"})");
   auto pm = activity()->Call<JavaObjectPtr>("getPackageManager");
   auto list = pm->Call<JavaObjectPtr>("getInstalledApplications", 128);
-  JavaClass plugin(AndroidEmulation::PLUGIN_CLASS);
+  JavaClass plugin(kPluginClass);
   auto broken = list->Call<JavaObjectPtr>("get", 0);
   auto lost = list->Call<JavaObjectPtr>("get", 1);
   auto noicon = list->Call<JavaObjectPtr>("get", 2);
@@ -100,6 +109,12 @@ TEST_F(AndroidEmulationTest, FailuresRaiseJavaErrorsNamedAsOnADevice) {
       {"no icon", [&] { plugin.CallStatic<JavaBytes>("getIcon", pm, noicon); }, "NotFoundException"},
       {"released reference", [&] { released->Call<int>("size"); }, "java.lang.IllegalStateException"},
       {"null intent", [&] { activity()->Call("startActivity", nullptr); }, "java.lang.NullPointerException"},
+      {"an app that ships no plug-in",
+       [] {
+         engine::AppIdentity::set({"someapp", "com.example.someapp", ""});
+         JavaClass{kPluginClass};
+       },
+       "java.lang.ClassNotFoundException"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

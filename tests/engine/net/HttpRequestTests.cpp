@@ -287,7 +287,7 @@ TEST_F(HttpsRequestTest, PublicFetchesFollowRedirectsButNeverFromHttpsToHttp) {
 }
 
 TEST_F(HttpRequestTest, AReplyOverItsCapFailsWithoutBeingHeld) {
-  constexpr size_t cap = 1024 * 1024;
+  constexpr size_t cap = size_t{1024} * 1024;
   // Beyond what a test would hold in memory at a reasonable pace; the peer makes it as it sends.
   constexpr size_t flood = size_t{256} * 1024 * 1024;
   struct Case {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AppIdentity.h"
 #include "engine/storage/Storage.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorldFixture.h"
@@ -171,6 +172,7 @@ class DataFolderTest : public FileTest {
       ::unsetenv(name);
   }
   ~DataFolderTest() override {
+    engine::AppIdentity::set({});
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
       if (it->second)
         ::setenv(it->first.c_str(), it->second->c_str(), 1);
@@ -182,21 +184,22 @@ class DataFolderTest : public FileTest {
 };
 
 TEST_F(DataFolderTest, DefaultsToTheUsersDataDirectoryAndCanBeSet) {
+  engine::AppIdentity::set({"someapp", "", ""});
   setEnv("XDG_DATA_HOME", (dir / "xdg").string());
   setEnv("HOME", (dir / "home").string());
-  EXPECT_EQ(DataFolder::path(), dir / "xdg" / "vumplay");
-  EXPECT_TRUE(fs::is_directory(dir / "xdg" / "vumplay")) << "the folder is made on first use";
+  EXPECT_EQ(DataFolder::path(), dir / "xdg" / "someapp");
+  EXPECT_TRUE(fs::is_directory(dir / "xdg" / "someapp")) << "the folder is made on first use";
 
   setEnv("XDG_DATA_HOME", std::nullopt);
-  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "vumplay");
+  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "someapp");
   setEnv("XDG_DATA_HOME", "relative/ignored");
-  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "vumplay");
+  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "someapp");
 
   DataFolder::setPath(dir / "chosen");
   EXPECT_EQ(DataFolder::path(), dir / "chosen");
   EXPECT_EQ(DataFolder::file("/cache.txt"), (dir / "chosen").string() + "/cache.txt");
   engine::StaticState::resetAll();
-  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "vumplay")
+  EXPECT_EQ(DataFolder::path(), dir / "home" / ".local" / "share" / "someapp")
       << "class state reset forgets the choice";
 }
 

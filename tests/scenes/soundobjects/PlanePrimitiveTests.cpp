@@ -14,7 +14,7 @@ namespace {
 class PlanePrimitiveTest : public testing_support::WorldTest {
  protected:
   // The plane is made when the component is created, so its fields are set on an inactive object.
-  PlanePrimitive& make(const std::function<void(PlanePrimitive&)>& setup, MeshPtr existing = nullptr) {
+  PlanePrimitive& make(const std::function<void(PlanePrimitive&)>& setup, const MeshPtr& existing = nullptr) {
     auto& o = world().create("Plane");
     o.setActive(false);
     o.addComponent<MeshHolder>(existing);

@@ -28,6 +28,9 @@ __attribute__((constructor)) void keepGraphicsLibrariesLoaded() {
 
 }  // namespace
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// The sanitizer runtime looks this hook up by its reserved name.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libdbus-1.so\n";
+}
 
 #endif

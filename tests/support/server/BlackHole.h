@@ -30,7 +30,8 @@ class BlackHole {
     port_ = ntohs(address.sin_port);
     for (int i = 0; i < 4; ++i) {
       int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-      ::connect(s, reinterpret_cast<sockaddr*>(&address), length);
+      // Non-blocking: the connection is in progress when the call returns, whatever it says.
+      (void)::connect(s, reinterpret_cast<sockaddr*>(&address), length);
       fillers_.push_back(s);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -156,7 +156,7 @@ void TestServer::handle(const void* request, void* response) {
   res.status = scripted.status;
   for (const auto& [name, value] : scripted.headers) res.set_header(name, value);
   if (scripted.streamBytes == 0) {
-    res.set_content(scripted.body, scripted.contentType.c_str());
+    res.set_content(scripted.body, scripted.contentType);
     return;
   }
   auto chunk = std::make_shared<std::string>(64 * 1024, 'x');
@@ -172,10 +172,10 @@ void TestServer::handle(const void* request, void* response) {
     return true;
   };
   if (scripted.declareLength) {
-    res.set_content_provider(scripted.streamBytes, scripted.contentType.c_str(),
+    res.set_content_provider(scripted.streamBytes, scripted.contentType,
                              [provide](size_t, size_t, httplib::DataSink& sink) { return provide(sink); });
   } else {
-    res.set_chunked_content_provider(scripted.contentType.c_str(),
+    res.set_chunked_content_provider(scripted.contentType,
                                      [provide](size_t, httplib::DataSink& sink) { return provide(sink); });
   }
 }

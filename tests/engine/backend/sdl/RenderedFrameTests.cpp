@@ -103,7 +103,8 @@ class SdlRenderedFrame : public testing_support::WorldTest {
 
   // x from the left, y from the top, as a person reads the PNG.
   Rgba at(int x, int y) const {
-    const auto* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+    const auto* p = static_cast<const Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch +
+                    static_cast<ptrdiff_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
   }
 

@@ -85,10 +85,10 @@ TEST_F(SdlSystemServices, AudioFallsBackToTheDummyDriverAndQueuesMixerBlocks) {
 
   // A queue beyond the bound is dropped before the next block goes on.
   device->maxQueuedSeconds = 0.01;
-  std::vector<float> block(2 * 4410, 0.0f);
+  std::vector<float> block(size_t{2} * 4410, 0.0f);
   device->write(block.data(), 4410, Mixer::kOutputRate);
   device->write(block.data(), 4410, Mixer::kOutputRate);
-  EXPECT_LE(device->queuedBytes(), 4410u * 2 * sizeof(float));
+  EXPECT_LE(device->queuedBytes(), sizeof(float) * 2 * 4410);
   Mixer::of(world()).setSink(std::make_shared<HeadlessSink>());
   device->close();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
