@@ -6,7 +6,9 @@
 
 namespace Qerto::Framework::UI {
 
-VersionUpdatePanel::VersionUpdatePanel() { expose("openStore", [this] { openStore(); }); }
+VersionUpdatePanel::VersionUpdatePanel() {
+  expose("openStore", [this] { openStore(); });
+}
 
 void VersionUpdatePanel::OnShow() {
   if (auto* app = Qerto::Framework::Managers::VumApp::Instance()) image = app->icon;

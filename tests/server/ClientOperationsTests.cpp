@@ -491,18 +491,21 @@ TEST_P(ClientOperations, ReportedSessionsGiveTrophiesAndTheNewestSave) {
   storage_->transact([&](vum::server::StorageTransaction& tx) { stored = tx.sessionsOf(std::stoll(id)); });
   EXPECT_EQ(stored.size(), 2u);
 
-  // The game's own report: the reply the cache acts on, for a new, a repeated and a bad batch.
+  // The game's own report: the reply the cache acts on, for a new, a repeated and a bad batch,
+  // and none for a batch with a session of another player (refused: the player's credential does
+  // not prove it).
   struct Case {
     const char* what;
     std::string text;
     int s, processed, noprocessed, trophies;
+    bool answered = true;
   };
   const std::string third = engine::json::write(session("2026-08-03 08:00:00", "2026-08-03 08:05:00", std::nullopt));
   const Case cases[] = {
       {"a new session", batch({third}), 1000, 1, 0, 4},
       {"the same again", batch({third}), 1000, 1, 0, 4},
-      {"a session of nobody", batch({sessionJson("999999", "2026-08-03 08:00:00", "2026-08-03 08:05:00")}), 1000, 0, 1,
-       0},
+      {"a session of another player", batch({sessionJson("999999", "2026-08-03 08:00:00", "2026-08-03 08:05:00")}), 0,
+       0, 0, 0, false},
       {"not a batch", "[1,2", 1001, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -520,6 +523,10 @@ TEST_P(ClientOperations, ReportedSessionsGiveTrophiesAndTheNewestSave) {
     ASSERT_TRUE(runUntil([&] { return *calls > 0; }));
     EXPECT_EQ(*calls, 1);
     EXPECT_EQ(*size, 42);
+    if (!c.answered) {
+      EXPECT_FALSE(*reply);
+      continue;
+    }
     ASSERT_TRUE(*reply);
     EXPECT_EQ((*reply)->s, c.s);
     if (c.s != 1000) continue;

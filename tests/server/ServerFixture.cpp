@@ -285,11 +285,14 @@ HttpReply ServerTest::postBody(const std::string& path, const std::string& body,
   return {r->status, r->body};
 }
 
-HttpReply ServerTest::post(const std::string& path, const Endpoints::FormFields& form, const char* token) {
-  std::optional<std::string> credential;
+std::optional<std::string> ServerTest::credentialFor(const Endpoints::FormFields& form) {
   for (const auto& player : playersOfForm(form))
-    if ((credential = credentialOf(player))) break;
-  return postBody(path, formBody(form), token, credential);
+    if (auto credential = credentialOf(player)) return credential;
+  return std::nullopt;
+}
+
+HttpReply ServerTest::post(const std::string& path, const Endpoints::FormFields& form, const char* token) {
+  return postBody(path, formBody(form), token, credentialFor(form));
 }
 
 HttpReply ServerTest::postWithCredential(const Endpoints::Request& request,

@@ -86,6 +86,8 @@ class ServerTest : public testing::TestWithParam<Backend> {
                      const std::optional<std::string>& credential = std::nullopt);
   // The credential the last account reply gave the player, if any.
   std::optional<std::string> credentialOf(const std::string& playerId);
+  // The one post() sends with the form.
+  std::optional<std::string> credentialFor(const Endpoints::FormFields& form);
 
   template <class T>
   T reply(const Endpoints::Request& request) {
