@@ -65,8 +65,9 @@ TEST_P(ServerCredentials, APlayersDataNeedsThatPlayersCredential) {
     auto r = postWithCredential(c.request, c.credential);
     EXPECT_EQ(answerOf(r), REFUSED) << c.what;
     EXPECT_EQ(r.body.find("secret"), std::string::npos) << c.what;
-    if (c.request.path == Endpoints::REPORT_SESSIONS.path)
+    if (c.request.path == Endpoints::REPORT_SESSIONS.path) {
       EXPECT_EQ(engine::json::read<Types::ReportSessionsResultData>(r.body)->s, 1001) << c.what;
+    }
   }
   std::vector<vum::server::SessionRow> stored;
   storage_->transact([&](vum::server::StorageTransaction& tx) { stored = tx.sessionsOf(std::stoll(owner)); });
