@@ -8,12 +8,14 @@
 #include "engine/canvas/Selectable.h"
 #include "engine/core/Log.h"
 #include "framework/QertoSerialization.h"
+#include "platform/PlayerCredentials.h"
 #include "platform/VumApp.h"
 #include "platform/VumAppPluginBridge.h"
 #include "platform/VumComunications.h"
 #include "ui/VumAppUI.h"
 
 using Qerto::Framework::Delegates::SimpleDelegate;
+using Qerto::Framework::Managers::PlayerCredentials;
 using Qerto::Framework::Managers::VumApp;
 using Qerto::Framework::Managers::VumComunications;
 using Qerto::Framework::UI::VumAppUI;
@@ -32,11 +34,13 @@ void ActiveSessionPanel::OnShow() {
       playerData =
           session && session->playerData ? std::make_shared<VumApp::PlayerData>(*session->playerData) : nullptr;
       if (playerData) playerData->password = std::string();
+      credential = session ? session->credential : std::nullopt;
     } catch (const engine::json::ReadError&) {
       // Neither the text nor the reader's message (which quotes it) is logged: it is the
       // device's, and may hold more than a name.
       engine::Log::error("The stored active session cannot be read; no player is offered");
       playerData = nullptr;
+      credential.reset();
     }
     if (playerData && userNameLabel) userNameLabel->text = playerData->username.value_or("");
   }
@@ -77,13 +81,18 @@ void ActiveSessionPanel::Conclude(bool online) {
   if (PanelActiveSession) PanelActiveSession->setActive(false);
 }
 
-void ActiveSessionPanel::ConfirmedUserInternetConnectionOKDelegate() {
+void ActiveSessionPanel::TakeConfirmedPlayer() {
   VumApp::SetPlayerData(playerData);
+  if (playerData && credential) PlayerCredentials::Keep(playerData->id.value_or(""), *credential);
+}
+
+void ActiveSessionPanel::ConfirmedUserInternetConnectionOKDelegate() {
+  TakeConfirmedPlayer();
   Conclude(true);
 }
 
 void ActiveSessionPanel::ConfirmedUserInternetConnectionFailedDelegate() {
-  VumApp::SetPlayerData(playerData);
+  TakeConfirmedPlayer();
   Conclude(false);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/canvas/Text.h"
 #include "engine/core/Ref.h"
@@ -19,6 +21,9 @@ class ActiveSessionPanel : public Qerto::Framework::UI::PanelBase {
   engine::Ref<engine::canvas::Text> userNameLabel;
   engine::Ref<engine::SceneObject> PanelActiveSession;
   std::shared_ptr<Qerto::Framework::Managers::VumAppTypes::PlayerData> playerData;
+  // The credential the app that stored the session got for the player: taken once the player is
+  // confirmed, so that the sessions played now can be reported.
+  std::optional<std::string> credential;
   bool initialize = false;
   bool internetAvailable = false;
   engine::Ref<engine::SceneObject> panelL;
@@ -39,5 +44,6 @@ class ActiveSessionPanel : public Qerto::Framework::UI::PanelBase {
   void SetInteractable(bool interactable);
   void CheckConnection(void (ActiveSessionPanel::*ok)(), void (ActiveSessionPanel::*failed)());
   // Ends the panel for the start to go on (with or without a connection).
+  void TakeConfirmedPlayer();
   void Conclude(bool online);
 };

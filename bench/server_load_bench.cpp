@@ -182,7 +182,7 @@ void BM_ServerLoad(benchmark::State& state) {
             << (rate > 0 ? std::to_string(rate) + " requests/s offered" : std::string("closed loop")) << "\n";
 
   // One account per client, made before the clock starts.
-  std::vector<std::string> ids(static_cast<std::size_t>(clients));
+  std::vector<std::string> ids(static_cast<std::size_t>(clients)), credentials(ids.size());
   std::string run = std::to_string(::getpid());
   for (int c = 0; c < clients; ++c) {
     Endpoints::FormFields form{{"us", "load" + run + "_" + std::to_string(c)},
@@ -197,6 +197,7 @@ void BM_ServerLoad(benchmark::State& state) {
                                  vum::server::FormFields::parse(body({Endpoints::Method::POST, "", form})));
     auto reply = engine::json::read<Types::UserRegistrationData>(answer.body);
     ids[static_cast<std::size_t>(c)] = reply && reply->player_data ? reply->player_data->id.value_or("") : "";
+    credentials[static_cast<std::size_t>(c)] = reply ? reply->credential.value_or("") : "";
   }
 
   if (!runThisThreadOn(clientCpus)) {
@@ -220,6 +221,9 @@ void BM_ServerLoad(benchmark::State& state) {
         client.set_tcp_nodelay(true);
         httplib::Headers headers{{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}};
         const std::string& id = ids[static_cast<std::size_t>(c)];
+        httplib::Headers reportHeaders = headers;
+        reportHeaders.emplace(std::string(Endpoints::PLAYER_CREDENTIAL_HEADER),
+                              credentials[static_cast<std::size_t>(c)]);
         std::string loginBody = body(Endpoints::UserLogin("load" + run + "_" + std::to_string(c), "pw"));
         std::string previous;
         // Connect (TLS handshake included) before the clock starts.
@@ -275,7 +279,8 @@ void BM_ServerLoad(benchmark::State& state) {
           std::string form = "game_sessions=" + vum::server::FormFields::encode(text);
           auto t0 = nextStart();
           if (stop) break;
-          auto r = client.Post("/wsmobile/v1/game/reportsessions", headers, form, "application/x-www-form-urlencoded");
+          auto r =
+              client.Post("/wsmobile/v1/game/reportsessions", reportHeaders, form, "application/x-www-form-urlencoded");
           out.reportMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
           auto result = r ? engine::json::read<Types::ReportSessionsResultData>(r->body) : std::nullopt;
           if (!result || result->s != 1000 || result->processed != 3) {

@@ -62,6 +62,8 @@ inline constexpr std::string_view TROPHIES_OK = "TROPHIES_OK";
 inline constexpr std::string_view GAME_LOADED = "GAME_LOADED";
 inline constexpr std::string_view ERROR_NO_GAME_DATA = "ERROR_NO_GAME_DATA";
 inline constexpr std::string_view SESSIONS_REPORTED = "SESSIONS_REPORTED";
+// A request about a player's data without a credential of that player.
+inline constexpr std::string_view ERROR_PLAYER_CREDENTIAL = "ERROR_PLAYER_CREDENTIAL";
 inline constexpr std::string_view NEW_VERSION_AVAILABLE = "NEW_VERSION_AVAILABLE";
 // The client compares this one literally: it means the installed version is current.
 inline constexpr std::string_view NO_NEW_VERSION = "No hay version nueva";
@@ -116,12 +118,15 @@ inline constexpr std::array ALL = {
     ServerMessage{Operation::Recommendations, 700, RECOMMENDATIONS_OK, {}},
     ServerMessage{Operation::Recommendations, 701, ERROR_INCOMPLETE_URL, {}},
     ServerMessage{Operation::Trophies, 0, TROPHIES_OK, {}},
+    ServerMessage{Operation::Trophies, 0, ERROR_PLAYER_CREDENTIAL, {}},
     ServerMessage{Operation::VersionCheck, 0, NO_NEW_VERSION, {}},
     ServerMessage{Operation::VersionCheck, 0, NEW_VERSION_AVAILABLE, {}},
     ServerMessage{Operation::LoadGame, 0, GAME_LOADED, {}},
     ServerMessage{Operation::LoadGame, 0, ERROR_NO_GAME_DATA, {}},
+    ServerMessage{Operation::LoadGame, 0, ERROR_PLAYER_CREDENTIAL, {}},
     ServerMessage{Operation::ReportSessions, 1000, SESSIONS_REPORTED, {}},
     ServerMessage{Operation::ReportSessions, 1001, ERROR_MISSING_PARAMETERS, {}},
+    ServerMessage{Operation::ReportSessions, 1001, ERROR_PLAYER_CREDENTIAL, {}},
 };
 
 }  // namespace ServerMessageKeys

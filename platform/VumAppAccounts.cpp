@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "framework/QertoSerialization.h"
+#include "platform/PlayerCredentials.h"
 #include "platform/VumApp.h"
 #include "platform/VumAppPluginBridge.h"
 #include "platform/VumEndpoints.h"
@@ -24,14 +25,15 @@ using PlayerData = VumApp::PlayerData;
 // no record, one that is not the record is logged and gives none. Nothing of the text goes to the
 // log (the reader's message quotes it), since a reply may echo what was sent. `handle` updates the
 // manager's state before the callback, so the caller already sees that state.
+// `playerId` names the player whose credential goes with the request (none when empty).
 template <class R, class Handle>
-engine::Task requestTask(Request request, ResultDelegate<R> callback, Handle handle) {
-  return VumRequestFlow::Run<R>(std::move(request), VumRequestFlow::READS_FAILED_REPLY,
-                                [callback = std::move(callback), handle](VumRequestFlow::Reply<R> reply) {
-                                  if (reply.readError) engine::Log::error("Wrong string coming from the server");
-                                  handle(reply.record);
-                                  if (callback) callback(reply.record);
-                                });
+engine::Task requestTask(Request request, ResultDelegate<R> callback, Handle handle, std::string playerId = {}) {
+  return VumRequestFlow::RunFor<R>(std::move(request), std::move(playerId), VumRequestFlow::READS_FAILED_REPLY,
+                                   [callback = std::move(callback), handle](VumRequestFlow::Reply<R> reply) {
+                                     if (reply.readError) engine::Log::error("Wrong string coming from the server");
+                                     handle(reply.record);
+                                     if (callback) callback(reply.record);
+                                   });
 }
 
 template <class R>
@@ -47,13 +49,24 @@ PlayerData withoutPassword(PlayerData player) {
   return player;
 }
 
-// A successful log-in makes its player current and publishes it as the device's active session.
+// The credential a successful reply carries, kept for its player.
+template <class R>
+void keepCredential(const std::optional<R>& reply, int ok) {
+  if (!reply || reply->s != ok || !reply->player_data || !hasId(*reply->player_data) || !reply->credential) return;
+  PlayerCredentials::Keep(*reply->player_data->id, *reply->credential);
+}
+
+// A successful log-in makes its player current and publishes it as the device's active session,
+// with the player's credential so that another of the maker's apps confirming it can report.
 void takeLoggedInPlayer(const std::optional<VumApp::UserLoginData>& reply) {
   if (!reply || reply->s != static_cast<int>(VumApp::EUserSessionResult::Ok)) return;
   if (!reply->player_data || !hasId(*reply->player_data)) return;
+  keepCredential(reply, static_cast<int>(VumApp::EUserSessionResult::Ok));
   auto player = std::make_shared<PlayerData>(withoutPassword(*reply->player_data));
   VumApp::SetPlayerData(player);
-  VumAppPluginBridge::SetLoggedUserInfo(QertoSerialization::ToJson(VumApp::LoggedUserData(*player, VumApp::Now())));
+  VumApp::LoggedUserData session(*player, VumApp::Now());
+  session.credential = PlayerCredentials::Of(*player->id);
+  VumAppPluginBridge::SetLoggedUserInfo(QertoSerialization::ToJson(session));
 }
 
 // Whether the player is the deleted account: the same id, or the same user name.
@@ -67,7 +80,10 @@ bool isDeleted(const PlayerData& player, const std::string& deletedId, const std
 void forgetDeletedPlayer(const std::optional<VumApp::UserLoginData>& reply, const std::string& userName) {
   if (!reply || reply->s != static_cast<int>(VumApp::EUserSessionResult::Ok)) return;
   const std::string deletedId = reply->player_data ? reply->player_data->id.value_or("") : "";
-  if (isDeleted(*VumApp::playerData(), deletedId, userName)) VumApp::SetPlayerData(nullptr);
+  if (isDeleted(*VumApp::playerData(), deletedId, userName)) {
+    PlayerCredentials::Forget(VumApp::playerData()->id.value_or(""));
+    VumApp::SetPlayerData(nullptr);
+  }
   std::optional<std::string> stored = VumAppPluginBridge::GetLoggedUserInfo();
   if (!stored || stored->empty()) return;
   std::optional<VumApp::LoggedUserData> session;
@@ -78,6 +94,10 @@ void forgetDeletedPlayer(const std::optional<VumApp::UserLoginData>& reply, cons
   }
   if (session && session->playerData && isDeleted(*session->playerData, deletedId, userName))
     VumAppPluginBridge::SetLoggedUserInfo("");
+}
+
+void keepRecoveredCredential(const std::optional<VumApp::RecoverProcessEndData>& reply) {
+  keepCredential(reply, static_cast<int>(VumApp::ERecoverProcessResult::Ok));
 }
 
 }  // namespace
@@ -100,7 +120,10 @@ void VumApp::UserRegistration(const std::string& userName, const std::string& pa
                               bool acceptedPrivacyPolicy, UserRegistrationDelegate userRegistrationResultDelegate) {
   auto request = VumEndpoints::UserRegistration(userName, passwordA, passwordB, std::to_string(questionIndex), answer,
                                                 std::to_string(gender), age, acceptedPrivacyPolicy);
-  startTask(requestTask<UserRegistrationData>(std::move(request), std::move(userRegistrationResultDelegate)));
+  startTask(requestTask<UserRegistrationData>(std::move(request), std::move(userRegistrationResultDelegate),
+                                              [](const std::optional<UserRegistrationData>& reply) {
+                                                keepCredential(reply, static_cast<int>(EUserRegistrationResult::Ok));
+                                              }));
 }
 
 void VumApp::PasswordResetStart(const std::string& userName, RecoverProcessBeginDelegate passwordResetStartDelegate) {
@@ -112,20 +135,23 @@ void VumApp::PasswordResetEndMethod1(const std::string& userName, int questionID
                                      RecoverProcessEndDelegate passwordResetEndDelegate) {
   startTask(requestTask<RecoverProcessEndData>(
       VumEndpoints::PasswordResetEndMethod1(userName, std::to_string(questionID), answer),
-      std::move(passwordResetEndDelegate)));
+      std::move(passwordResetEndDelegate), keepRecoveredCredential));
 }
 
 void VumApp::PasswordResetEndMethod2(const std::string& userName, const std::string& answer1,
                                      const std::string& answer2, const std::string& answer3,
                                      RecoverProcessEndDelegate passwordResetEndDelegate) {
-  startTask(requestTask<RecoverProcessEndData>(
-      VumEndpoints::PasswordResetEndMethod2(userName, answer1, answer2, answer3), std::move(passwordResetEndDelegate)));
+  startTask(
+      requestTask<RecoverProcessEndData>(VumEndpoints::PasswordResetEndMethod2(userName, answer1, answer2, answer3),
+                                         std::move(passwordResetEndDelegate), keepRecoveredCredential));
 }
 
 void VumApp::PasswordReset(const std::string& userID, const std::string& passwordA, const std::string& passwordB,
                            PasswordResetDelegate passwordResetDelegate) {
-  startTask(requestTask<PasswordResetData>(VumEndpoints::PasswordReset(userID, passwordA, passwordB),
-                                           std::move(passwordResetDelegate)));
+  // With the recovery's credential: the server revokes all the player's others.
+  startTask(requestTask<PasswordResetData>(
+      VumEndpoints::PasswordReset(userID, passwordA, passwordB), std::move(passwordResetDelegate),
+      [](const std::optional<PasswordResetData>&) {}, userID));
 }
 
 }  // namespace Qerto::Framework::Managers

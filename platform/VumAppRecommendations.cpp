@@ -157,8 +157,8 @@ void VumApp::getTrophies() { startTask(GetTrophiesTask(std::to_string(gameID), p
 engine::Task VumApp::GetTrophiesTask(std::string gameId, std::string playerId) {
   if (debug) engine::Log::info("Sending: ----> GameID: " + gameId + ", playerID: " + playerId);
   SetAccessIcon(true);
-  return VumRequestFlow::Run<TrophiesData>(
-      VumEndpoints::Trophies(gameID, playerId), VumRequestFlow::FAILED_IS_NONE,
+  return VumRequestFlow::RunFor<TrophiesData>(
+      VumEndpoints::Trophies(gameID, playerId), playerId, VumRequestFlow::FAILED_IS_NONE,
       [this](VumRequestFlow::Reply<TrophiesData> reply) {
         // The icon stands for this request alone: hidden before the start-up it leads to, whose
         // sessions report shows the icon again until its own reply.

@@ -85,8 +85,9 @@ void VumApp::LoadGameData(LoadGameDelegate appGameLoadDelegate) {
 }
 
 engine::Task VumApp::LoadGameTask(std::string playerId, int gameId, LoadGameDelegate appGameLoadDelegate) {
-  return VumRequestFlow::Run<GameData>(
-      VumEndpoints::LoadGame(std::move(playerId), gameId), VumRequestFlow::FAILED_IS_NONE,
+  auto request = VumEndpoints::LoadGame(playerId, gameId);
+  return VumRequestFlow::RunFor<GameData>(
+      std::move(request), std::move(playerId), VumRequestFlow::FAILED_IS_NONE,
       [callback = std::move(appGameLoadDelegate)](VumRequestFlow::Reply<GameData> reply) {
         if (reply.readError && isDebugOn()) engine::Log::info(*reply.readError);
         const std::optional<std::string> result = reconciledGameData(reply.record);
@@ -103,8 +104,10 @@ engine::TaskHandle VumApp::ReportSessions(const std::string& serializedReportSes
 engine::Task VumApp::ReportSessionsTask(std::string serializedReportSessions,
                                         ReportSessionsResultDelegate reportSessionsResultDelegate, int dataSize) {
   // A failed request gives no record, whatever body came with its error status.
-  return VumRequestFlow::Run<ReportSessionsResultData>(
-      VumEndpoints::ReportSessions(std::move(serializedReportSessions)), VumRequestFlow::FAILED_IS_NONE,
+  // The cache reported is the current player's.
+  return VumRequestFlow::RunFor<ReportSessionsResultData>(
+      VumEndpoints::ReportSessions(std::move(serializedReportSessions)), playerData()->id.value_or(""),
+      VumRequestFlow::FAILED_IS_NONE,
       [callback = std::move(reportSessionsResultDelegate),
        dataSize](VumRequestFlow::Reply<ReportSessionsResultData> reply) {
         if (reply.readError && isDebugOn()) engine::Log::info(*reply.readError);

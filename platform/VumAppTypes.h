@@ -100,6 +100,9 @@ struct VumAppTypes {
   struct LoggedUserData {
     std::optional<PlayerData> playerData;
     Text date_lastLogin;
+    // The player's credential, so that an app taking the session over can report for the player.
+    // Apps that do not know the member ignore it.
+    Text credential;
 
     LoggedUserData() = default;
     LoggedUserData(PlayerData playerData, std::string date_lastLogin)
@@ -113,6 +116,7 @@ struct VumAppTypes {
     int s = 0;
     Text m;
     std::optional<PlayerData> player_data;
+    Text credential;  // proof of the player for requests about its data; none on failures
     VUM_RECORD_DECL(UserLoginData)
   };
 
@@ -121,6 +125,7 @@ struct VumAppTypes {
     int s = 0;
     Text m;
     std::optional<PlayerData> player_data;
+    Text credential;  // proof of the player for requests about its data; none on failures
     VUM_RECORD_DECL(UserRegistrationData)
   };
 
@@ -188,6 +193,7 @@ struct VumAppTypes {
     int s = 0;
     Text m;
     std::optional<PlayerData> player_data;
+    Text credential;  // proof of the player for requests about its data; none on failures
     VUM_RECORD_DECL(RecoverProcessEndData)
   };
 

@@ -55,8 +55,11 @@ std::string VumComunications::currentURL() {
   return "";
 }
 
-VumComunications::RequestHandle VumComunications::POST(const std::string& url, const Form& post) {
-  auto handle = engine::net::HttpRequest::post(currentURL() + url, post, tokenHeader(), apiLimits());
+VumComunications::RequestHandle VumComunications::POST(const std::string& url, const Form& post,
+                                                       const engine::net::Headers& extra) {
+  engine::net::Headers headers = tokenHeader();
+  headers.insert(headers.end(), extra.begin(), extra.end());
+  auto handle = engine::net::HttpRequest::post(currentURL() + url, post, headers, apiLimits());
   watch(handle);
   return handle;
 }

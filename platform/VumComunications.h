@@ -36,9 +36,10 @@ class VumComunications : public Qerto::Framework::Utils::QertoMonoSingleton<VumC
   // for a URLType outside the four values.
   static std::string currentURL();
 
-  // Starts a form POST / a GET of currentURL() + url with the token header, and its watchdog on
-  // the instance. The caller waits on the returned handle.
-  static RequestHandle POST(const std::string& url, const Form& post);
+  // Starts a form POST / a GET of currentURL() + url with the token header (and a POST with the
+  // extra headers after it), and its watchdog on the instance. The caller waits on the returned
+  // handle.
+  static RequestHandle POST(const std::string& url, const Form& post, const engine::net::Headers& extra = {});
   static RequestHandle GET(const std::string& url);
   // The watchdog: abandons the request on the first frame at which more than TIME_OUT seconds of
   // frame time have passed since it was sent.

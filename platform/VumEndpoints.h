@@ -18,6 +18,9 @@ namespace VumEndpoints {
 inline constexpr std::string_view API_PATH = "/wsmobile/v1";
 // Header carrying the app token on every API request (never on the connectivity probe).
 inline constexpr std::string_view APP_TOKEN_HEADER = "X-vumvumvum-app-token";
+// Header carrying the player's credential (from the log-in, registration or recovery reply) on
+// every request about a player's data: sessions reports, save loads, trophies.
+inline constexpr std::string_view PLAYER_CREDENTIAL_HEADER = "X-vumvumvum-player-credential";
 
 // Ordered form fields, name to value; every value is text.
 using FormFields = std::vector<std::pair<std::string, std::string>>;

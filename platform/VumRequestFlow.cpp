@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "platform/PlayerCredentials.h"
 
 namespace Qerto::Framework::Managers::VumRequestFlow {
 
@@ -18,9 +19,12 @@ const bool tokenRefusalResetRegistered = [] {
 
 }  // namespace
 
-VumComunications::RequestHandle Send(const VumEndpoints::Request& request) {
+VumComunications::RequestHandle Send(const VumEndpoints::Request& request, const std::string& playerId) {
   if (request.method == VumEndpoints::Method::GET) return VumComunications::GET(request.path);
-  return VumComunications::POST(request.path, request.form);
+  engine::net::Headers extra;
+  if (auto credential = PlayerCredentials::Of(playerId))
+    extra.emplace_back(std::string(VumEndpoints::PLAYER_CREDENTIAL_HEADER), std::move(*credential));
+  return VumComunications::POST(request.path, request.form, extra);
 }
 
 void NoteOutcome(const engine::net::HttpRequest& request) {

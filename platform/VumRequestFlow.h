@@ -36,8 +36,9 @@ struct Reply {
   std::optional<std::string> readError;
 };
 
-// Starts the request (a GET or a form POST) with the app token and the watchdog.
-VumComunications::RequestHandle Send(const VumEndpoints::Request& request);
+// Starts the request (a GET or a form POST) with the app token and the watchdog; a POST about a
+// player's data (playerId not empty) also with the player's credential, when the device has one.
+VumComunications::RequestHandle Send(const VumEndpoints::Request& request, const std::string& playerId = {});
 
 // Notes what a finished request tells about the app rather than the operation: a server that
 // refuses the app's token refuses every request, which one error line says once.
@@ -57,13 +58,19 @@ Reply<R> Read(const engine::net::HttpRequest& request, ReadingRule rule) {
   return reply;
 }
 
-// The frame task of one request: `then` gets the Reply<R> once, when the request is over.
+// The frame task of one request: `then` gets the Reply<R> once, when the request is over. RunFor
+// is that of a request about the data of the player `playerId`.
 template <class R, class Then>
-engine::Task Run(VumEndpoints::Request request, ReadingRule rule, Then then) {
-  auto handle = Send(request);
+engine::Task RunFor(VumEndpoints::Request request, std::string playerId, ReadingRule rule, Then then) {
+  auto handle = Send(request, playerId);
   co_await handle;
   NoteOutcome(*handle);
   then(Read<R>(*handle, rule));
+}
+
+template <class R, class Then>
+engine::Task Run(VumEndpoints::Request request, ReadingRule rule, Then then) {
+  return RunFor<R>(std::move(request), {}, rule, std::move(then));
 }
 
 }  // namespace VumRequestFlow

@@ -71,6 +71,8 @@ void addSettings(CLI::App& command, std::string& data, Overrides& o) {
   o.add(command, "--sqlite-sync", &C::sqliteSync,
         "full: a reply waits until its commit is on disk; normal: until it is written")
       ->check(CLI::IsMember(namesOf(C::SQLITE_SYNCS)));
+  o.add(command, "--credential-seconds", &C::credentialSeconds, "how long a player credential is valid")
+      ->check(CLI::Range(1, INT32_MAX));
   o.add(command, "--hash-memory-kib", &C::hashCost, &HashCost::memoryKiB, "memory of each new password hash, KiB")
       ->check(CLI::Range(HashCost::MIN_MEMORY_KIB, HashCost::MAX_MEMORY_KIB));
   o.add(command, "--hash-passes", &C::hashCost, &HashCost::passes, "passes of each new password hash")
@@ -85,7 +87,8 @@ ServerConfig configFor(const std::string& data, const Overrides& o) {
 }
 
 ServiceSettings settingsOf(const ServerConfig& c) {
-  return ServiceSettings{c.hashCost, c.maxFailedLogins, c.lockoutSeconds, c.resetWindowSeconds};
+  return ServiceSettings{c.hashCost,           c.maxFailedLogins,   c.lockoutSeconds,
+                         c.resetWindowSeconds, c.credentialSeconds, c.acceptClientsWithoutCredential};
 }
 
 struct Running {
@@ -207,6 +210,10 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return c;
   };
   CLI::App* serveCommand = command("serve", "serve until SIGINT or SIGTERM; writes the ports to listening.json");
+  bool acceptWithoutCredential = false;
+  serveCommand->add_flag("--accept-clients-without-credential", acceptWithoutCredential,
+                         "take requests about a player's data that carry no player credential, as apps made before "
+                         "it send them (a wrong credential is still refused)");
   CLI::App* initCommand =
       command("init", "create the data folder: settings, catalog, pictures, certificate, answer key, database");
   CLI::App* seedCommand = command("seed", "rewrite the default catalog and its pictures");
@@ -250,6 +257,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   }
   try {
     ServerConfig config = configFor(data, o);
+    config.acceptClientsWithoutCredential = acceptWithoutCredential;
     if (*serveCommand) return serve(config);
     if (*initCommand) return init(config, out);
     if (*seedCommand) {

@@ -174,8 +174,11 @@ void PlatformHttpServer::handleApi(const void* request, void* response) {
   try {
     // The site as this client reaches the server: the host it asked for, on the site's port.
     auto site = siteAddress(req.get_header_value("Host"), config_.bindAddress, probePort_);
-    auto reply =
-        service_.handle(req.method == "POST", req.path.substr(apiPath.size()), FormFields::parse(req.body), site);
+    const std::string credentialHeader(Endpoints::PLAYER_CREDENTIAL_HEADER);
+    std::optional<std::string> credential;
+    if (req.has_header(credentialHeader)) credential = req.get_header_value(credentialHeader);
+    auto reply = service_.handle(req.method == "POST", req.path.substr(apiPath.size()), FormFields::parse(req.body),
+                                 site, credential);
     res.status = reply.status;
     if (!reply.body.empty()) res.set_content(reply.body, "application/json; charset=utf-8");
   } catch (const std::exception& e) {

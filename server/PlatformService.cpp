@@ -12,6 +12,7 @@
 
 #include "engine/json/Json.h"
 #include "platform/ServerMessageKeys.h"
+#include "server/PlayerCredential.h"
 #include "server/ServerLog.h"
 #include "server/SitePictures.h"
 
@@ -134,6 +135,15 @@ std::string json(const T& record) {
   return engine::json::write(record);
 }
 
+// A request about a player's data that did not prove the player: 403 (a failed request to the
+// client, which then keeps what it has) with the record's own failure in the body.
+template <class Record>
+PlatformService::Reply refusedForCredential(Record record, const std::string& what) {
+  record.m = key(Keys::ERROR_PLAYER_CREDENTIAL);
+  ServerLog::write(what + " refused: no valid credential of the player");
+  return {403, json(record)};
+}
+
 }  // namespace
 
 PlatformService::PlatformService(Storage& storage, PlatformCatalog catalog, AnswerSealer sealer,
@@ -155,6 +165,29 @@ Types::PlayerData PlatformService::playerOf(const AccountRow& a) const {
   p.edad = a.edad;
   p.status = a.status;
   return p;
+}
+
+std::string PlatformService::issueCredential(std::int64_t playerId) {
+  std::string credential = PlayerCredential::make();
+  const std::int64_t now = clock_();
+  storage_.transact([&](StorageTransaction& tx) {
+    tx.insertCredential(playerId, PlayerCredential::hashOf(credential), now, now + settings_.credentialSeconds);
+  });
+  return credential;
+}
+
+std::optional<std::int64_t> PlatformService::credentialOwner(const std::optional<std::string>& credential) {
+  if (!credential) return std::nullopt;
+  std::optional<std::int64_t> owner;
+  const std::int64_t now = clock_();
+  storage_.transact(
+      [&](StorageTransaction& tx) { owner = tx.credentialOwner(PlayerCredential::hashOf(*credential), now); });
+  return owner;
+}
+
+bool PlatformService::proves(const std::optional<std::string>& credential, std::int64_t playerId) {
+  if (!credential) return settings_.acceptClientsWithoutCredential;
+  return credentialOwner(credential) == playerId;
 }
 
 // The slow hash runs outside any transaction, so a log-in never holds the database while it
@@ -213,6 +246,7 @@ Types::UserLoginData PlatformService::login(const FormFields& form) {
       reply.s = code(EUserSessionResult::Ok);
       reply.m = key(Keys::LOGIN_OK);
       reply.player_data = playerOf(*account);
+      reply.credential = issueCredential(account->id);
       break;
     case Check::Blocked:
       reply.s = code(EUserSessionResult::BlockedUser);
@@ -297,6 +331,7 @@ Types::UserRegistrationData PlatformService::registerUser(const FormFields& form
   reply.s = code(EUserRegistrationResult::Ok);
   reply.m = key(Keys::REGISTER_OK);
   reply.player_data = playerOf(account);
+  reply.credential = issueCredential(account.id);
   return reply;
 }
 
@@ -407,12 +442,15 @@ Types::RecoverProcessEndData PlatformService::recoverEnd(const FormFields& form)
   reply.s = code(ERecoverProcessResult::Ok);
   reply.m = key(Keys::RECOVER_ANSWER_OK);
   reply.player_data = playerOf(*account);
+  reply.credential = issueCredential(account->id);
   return reply;
 }
 
 // A new password is accepted only for an account that answered its recovery check within the
-// last ten minutes, and only once per passed check: the player id alone proves nothing.
-Types::PasswordResetData PlatformService::resetPassword(const FormFields& form) {
+// last ten minutes, and only once per passed check: the player id alone proves nothing. It
+// revokes the account's credentials, all but the one the request carries (the recovery's own).
+Types::PasswordResetData PlatformService::resetPassword(const FormFields& form,
+                                                        const std::optional<std::string>& credential) {
   Types::PasswordResetData reply;
   auto fail = [&reply](EResetPasswordResult r, std::string_view k) {
     reply.s = code(r);
@@ -428,7 +466,9 @@ Types::PasswordResetData PlatformService::resetPassword(const FormFields& form) 
   bool allowed = false;
   storage_.transact([&](StorageTransaction& tx) {
     allowed = tx.takeResetGrant(*id, notBefore);
-    if (allowed) tx.updatePassword(*id, hash);
+    if (!allowed) return;
+    tx.updatePassword(*id, hash);
+    tx.revokeCredentials(*id, credential ? PlayerCredential::hashOf(*credential) : std::string());
   });
   if (!allowed) return fail(EResetPasswordResult::MissingParameters, Keys::ERROR_RESET_NOT_ALLOWED);
   reply.s = code(EResetPasswordResult::Ok);
@@ -495,18 +535,21 @@ Types::RecommendationsOnlineData PlatformService::recommendations(const FormFiel
   return reply;
 }
 
-Types::TrophiesData PlatformService::trophies(const FormFields& form) {
+PlatformService::Reply PlatformService::trophies(const Call& call) {
+  const FormFields& form = call.form;
   Types::TrophiesData reply;
   auto game = parseId(form.at("game_id")), player = parseId(form.at("player_id"));
   if (!game || !player || *game > INT32_MAX) {
     reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
-    return reply;
+    return {200, json(reply)};
   }
+  if (!proves(call.credential, *player))
+    return refusedForCredential(reply, "trophies of player " + std::to_string(*player));
   std::int64_t seconds = 0;
   storage_.transact([&](StorageTransaction& tx) { seconds = tx.playedSeconds(*player, static_cast<int>(*game)); });
   reply.m = key(Keys::TROPHIES_OK);
   reply.trophies = trophiesFor(seconds);
-  return reply;
+  return {200, json(reply)};
 }
 
 Types::GameVersionUpdateData PlatformService::validateVersion(const FormFields& form) {
@@ -542,30 +585,35 @@ Types::GameVersionUpdateData PlatformService::validateVersion(const FormFields& 
   return reply;
 }
 
-Types::GameData PlatformService::loadGame(const FormFields& form) {
+PlatformService::Reply PlatformService::loadGame(const Call& call) {
   Types::GameData reply;
-  auto player = parseId(form.at("player_id")), game = parseId(form.at("game_id"));
+  auto player = parseId(call.form.at("player_id")), game = parseId(call.form.at("game_id"));
   if (!player || !game || *game > INT32_MAX) {
     reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
-    return reply;
+    return {200, json(reply)};
   }
+  if (!proves(call.credential, *player))
+    return refusedForCredential(reply, "save of player " + std::to_string(*player));
   std::optional<std::pair<std::string, std::string>> saved;
   storage_.transact([&](StorageTransaction& tx) { saved = tx.newestGameData(*player, static_cast<int>(*game)); });
   if (!saved) {
     reply.m = key(Keys::ERROR_NO_GAME_DATA);
-    return reply;
+    return {200, json(reply)};
   }
   reply.m = key(Keys::GAME_LOADED);
   reply.game_data = saved->first;
   reply.date_end = saved->second;
-  return reply;
+  return {200, json(reply)};
 }
 
 // A batch whose text is readable is confirmed (1000) even when some of its sessions are not
 // usable: those are counted in `noprocessed` and dropped, the others are stored. Rejecting the
 // whole batch would keep the client sending the same bad session for ever. A session already
 // stored (a report repeated after a lost reply) counts as processed and is not stored again.
-Types::ReportSessionsResultData PlatformService::reportSessions(const FormFields& form) {
+// A batch is one player's: its usable sessions must all be of the player whose credential came
+// with it, or the whole batch is refused, and the client keeps it to send again.
+PlatformService::Reply PlatformService::reportSessions(const Call& call) {
+  const FormFields& form = call.form;
   Types::ReportSessionsResultData reply;
   engine::json::Value batch;
   try {
@@ -577,7 +625,7 @@ Types::ReportSessionsResultData PlatformService::reportSessions(const FormFields
   if (!batch.is_object() || list == batch.end() || !list->is_array()) {
     reply.s = code(EReportSessionsResult::MissingParameters);
     reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
-    return reply;
+    return {200, json(reply)};
   }
 
   std::vector<SessionRow> rows;
@@ -607,6 +655,14 @@ Types::ReportSessionsResultData PlatformService::reportSessions(const FormFields
     row.playedSeconds = std::clamp<std::int64_t>(*end - *start, 0, MAX_SESSION_SECONDS);
     rows.push_back(std::move(row));
   }
+  // A batch without usable sessions touches no player's data.
+  if (call.credential || (!rows.empty() && !settings_.acceptClientsWithoutCredential)) {
+    auto owner = credentialOwner(call.credential);
+    if (!owner || std::any_of(rows.begin(), rows.end(), [&](const SessionRow& r) { return r.playerId != *owner; })) {
+      reply.s = code(EReportSessionsResult::MissingParameters);
+      return refusedForCredential(reply, "sessions report" + (owner ? " of player " + std::to_string(*owner) : ""));
+    }
+  }
 
   int processed = 0;
   std::int64_t seconds = 0;
@@ -633,7 +689,7 @@ Types::ReportSessionsResultData PlatformService::reportSessions(const FormFields
   reply.processed = processed;
   reply.noprocessed = rejected;
   reply.trophies = trophiesFor(seconds);
-  return reply;
+  return {200, json(reply)};
 }
 
 std::int64_t PlatformService::addThreeAnswerAccount(const std::string& username, const std::string& password,

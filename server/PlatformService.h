@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct ServiceSettings {
   int maxFailedLogins = 5;
   int lockoutSeconds = 15 * 60;
   int resetWindowSeconds = 10 * 60;
+  int credentialSeconds = 30 * 24 * 3600;
+  // Serves the apps that send no player credential: a request without one is taken as it comes;
+  // one with a credential that is not the player's is still refused.
+  bool acceptClientsWithoutCredential = false;
 };
 
 // The behaviour of every endpoint below "/wsmobile/v1", without HTTP: a path, the method and
@@ -43,7 +48,9 @@ class PlatformService {
   // The path and method pick the row of the client's endpoint table; a form that lacks one of
   // that row's fields, or has one empty, gets the operation's refusal before any handler runs.
   // 404 for a path outside the table, 405 for a path of the table with the other method.
-  Reply handle(bool isPost, const std::string& path, const FormFields& form, const std::string& site = {});
+  // `credential` is the player credential the request carried, if any.
+  Reply handle(bool isPost, const std::string& path, const FormFields& form, const std::string& site = {},
+               const std::optional<std::string>& credential = std::nullopt);
 
   // A row of the endpoint table with what the service runs for it (ServiceRoutes.cpp), and what
   // a handler gets.
@@ -52,6 +59,7 @@ class PlatformService {
     const FormFields& form;  // every field of the row is there and not empty
     std::string argument;    // of a path with an argument (the app id of the app information)
     const std::string& site;
+    const std::optional<std::string>& credential;
   };
 
   // Admin: creates an account recovered by three answers: the ids of one option of each of the
@@ -77,16 +85,17 @@ class PlatformService {
   Types::UserRegistrationData registerUser(const FormFields& form);
   Types::RecoverProcessBeginData recoverBegin(const FormFields& form);
   Types::RecoverProcessEndData recoverEnd(const FormFields& form);
-  Types::PasswordResetData resetPassword(const FormFields& form);
+  Types::PasswordResetData resetPassword(const FormFields& form, const std::optional<std::string>& credential);
   Types::SecurityCuestionData questions() const;
   Types::TermsData terms() const;
   Types::PrivacyData privacy() const;
   std::optional<Types::AppData> appInfo(const std::string& appId, const std::string& site) const;
   Types::RecommendationsOnlineData recommendations(const FormFields& form, const std::string& site) const;
-  Types::TrophiesData trophies(const FormFields& form);
+  // These three answer 403 with their record's refusal to a request that does not prove the player.
+  Reply trophies(const Call& call);
   Types::GameVersionUpdateData validateVersion(const FormFields& form);
-  Types::GameData loadGame(const FormFields& form);
-  Types::ReportSessionsResultData reportSessions(const FormFields& form);
+  Reply loadGame(const Call& call);
+  Reply reportSessions(const Call& call);
 
   enum class Check { Ok, Blocked, Wrong };
   struct Settled {
@@ -100,6 +109,13 @@ class PlatformService {
                       const std::function<void(StorageTransaction&)>& onSuccess = {});
   void strengthenPasswordHash(const AccountRow& account, const std::string& password);
   Types::PlayerData playerOf(const AccountRow& account) const;
+  // A new credential of the player, of which only the hash is stored.
+  std::string issueCredential(std::int64_t playerId);
+  // The player whose credential it is, while it has not expired.
+  std::optional<std::int64_t> credentialOwner(const std::optional<std::string>& credential);
+  // Whether the request may touch the data of `playerId`: it carries a credential of that player
+  // that has not expired, or none where clients without one are served.
+  bool proves(const std::optional<std::string>& credential, std::int64_t playerId);
 
   Storage& storage_;
   PlatformCatalog catalog_;

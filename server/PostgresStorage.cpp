@@ -147,6 +147,7 @@ class PostgresTransaction : public StorageTransaction {
   bool deleteAccount(std::int64_t id) override {
     Query(c_, "DELETE FROM sessions WHERE player_id = $1").bind(id).run();
     Query(c_, "DELETE FROM reset_grants WHERE player_id = $1").bind(id).run();
+    revokeCredentials(id, "");
     Query(c_, "DELETE FROM play_totals WHERE player_id = $1").bind(id).run();
     return changes(Query(c_, "DELETE FROM accounts WHERE id = $1").bind(id).run()) > 0;
   }
@@ -165,6 +166,35 @@ class PostgresTransaction : public StorageTransaction {
                        .bind(id)
                        .bind(notBefore)
                        .run()) > 0;
+  }
+
+  void insertCredential(std::int64_t playerId, const std::string& hash, std::int64_t now,
+                        std::int64_t expiresAt) override {
+    Query(c_, "DELETE FROM player_credentials WHERE player_id = $1 AND expires_at <= $2")
+        .bind(playerId)
+        .bind(now)
+        .run();
+    Query(c_, "INSERT INTO player_credentials (credential_hash, player_id, expires_at) VALUES ($1, $2, $3)")
+        .bind(hash)
+        .bind(playerId)
+        .bind(expiresAt)
+        .run();
+  }
+
+  std::optional<std::int64_t> credentialOwner(const std::string& hash, std::int64_t now) override {
+    auto r = Query(c_, "SELECT player_id FROM player_credentials WHERE credential_hash = $1 AND expires_at > $2")
+                 .bind(hash)
+                 .bind(now)
+                 .run();
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return integer(r, 0, 0);
+  }
+
+  void revokeCredentials(std::int64_t playerId, const std::string& keep) override {
+    Query(c_, "DELETE FROM player_credentials WHERE player_id = $1 AND credential_hash <> $2")
+        .bind(playerId)
+        .bind(keep)
+        .run();
   }
 
   bool insertSession(const SessionRow& s) override {

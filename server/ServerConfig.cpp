@@ -41,6 +41,7 @@ ServerConfig ServerConfig::load(const std::filesystem::path& dataFolder) {
     take(j, "max_failed_logins", config.maxFailedLogins);
     take(j, "lockout_seconds", config.lockoutSeconds);
     take(j, "reset_window_seconds", config.resetWindowSeconds);
+    take(j, "credential_seconds", config.credentialSeconds);
     take(j, "threads", config.threads);
     take(j, "storage", config.storage);
     take(j, "postgres", config.postgresConnection);
@@ -73,6 +74,7 @@ void ServerConfig::validate() const {
   positive("max_failed_logins", maxFailedLogins);
   positive("lockout_seconds", lockoutSeconds);
   positive("reset_window_seconds", resetWindowSeconds);
+  positive("credential_seconds", credentialSeconds);
   positive("threads", threads);
   positive("postgres_connections", postgresConnections);
   oneOf("storage", storage, STORAGES);
@@ -93,6 +95,7 @@ void ServerConfig::save() const {
   j["max_failed_logins"] = maxFailedLogins;
   j["lockout_seconds"] = lockoutSeconds;
   j["reset_window_seconds"] = resetWindowSeconds;
+  j["credential_seconds"] = credentialSeconds;
   j["threads"] = threads;
   j["storage"] = storage;
   j["postgres"] = postgresConnection;

@@ -29,6 +29,10 @@ struct ServerConfig {
   int maxFailedLogins = 5;
   int lockoutSeconds = 15 * 60;
   int resetWindowSeconds = 10 * 60;
+  int credentialSeconds = 30 * 24 * 3600;  // how long a player credential proves its player
+  // Takes requests about a player's data without a credential (apps that send none); only from
+  // the command line, so that no folder's settings turn the check off for good.
+  bool acceptClientsWithoutCredential = false;
   // Most request threads. The HTTP library keeps one busy per open connection (idle ones up to the
   // 2 s keep-alive), so this bounds the connections served at once; threads start as connections
   // need them.

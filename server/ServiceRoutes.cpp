@@ -67,6 +67,9 @@ PlatformService::Reply okReply(const Record& record) {
   return {200, engine::json::write(record)};
 }
 
+// Handlers that decide the status themselves.
+PlatformService::Reply okReply(PlatformService::Reply reply) { return reply; }
+
 template <class Record>
 PlatformService::Reply okReply(const std::optional<Record>& record) {
   if (!record) return {404, ""};
@@ -127,7 +130,7 @@ const std::vector<PlatformService::Route>& PlatformService::routes() {
           Endpoints::PASSWORD_RESET_END_METHOD2, recoveryMissing, recoveryEmpty,
           [](S& s, C c) { return s.recoverEnd(c.form); }, tq, "2"),
       routeOf<RouteTypes::PasswordResetData>(Endpoints::PASSWORD_RESET, reset, reset,
-                                             [](S& s, C c) { return s.resetPassword(c.form); }),
+                                             [](S& s, C c) { return s.resetPassword(c.form, c.credential); }),
       routeOf<RouteTypes::SecurityCuestionData>(Endpoints::GET_SECURITY_QUESTIONS, none, none,
                                                 [](S& s, C) { return s.questions(); }),
       routeOf<RouteTypes::TermsData>(Endpoints::GET_TERMS, none, none, [](S& s, C) { return s.terms(); }),
@@ -136,19 +139,18 @@ const std::vector<PlatformService::Route>& PlatformService::routes() {
                                    [](S& s, C c) { return s.appInfo(c.argument, c.site); }),
       routeOf<RouteTypes::RecommendationsOnlineData>(Endpoints::RECOMMENDATIONS, recommendations, recommendations,
                                                      [](S& s, C c) { return s.recommendations(c.form, c.site); }),
-      routeOf<RouteTypes::TrophiesData>(Endpoints::TROPHIES, noCode, noCode,
-                                        [](S& s, C c) { return s.trophies(c.form); }),
+      routeOf<RouteTypes::TrophiesData>(Endpoints::TROPHIES, noCode, noCode, [](S& s, C c) { return s.trophies(c); }),
       routeOf<RouteTypes::GameVersionUpdateData>(Endpoints::VALIDATE_VERSION, noCode, noCode,
                                                  [](S& s, C c) { return s.validateVersion(c.form); }),
-      routeOf<RouteTypes::GameData>(Endpoints::LOAD_GAME, noCode, noCode, [](S& s, C c) { return s.loadGame(c.form); }),
+      routeOf<RouteTypes::GameData>(Endpoints::LOAD_GAME, noCode, noCode, [](S& s, C c) { return s.loadGame(c); }),
       routeOf<RouteTypes::ReportSessionsResultData>(Endpoints::REPORT_SESSIONS, reports, reports,
-                                                    [](S& s, C c) { return s.reportSessions(c.form); }),
+                                                    [](S& s, C c) { return s.reportSessions(c); }),
   };
   return table;
 }
 
 PlatformService::Reply PlatformService::handle(bool isPost, const std::string& path, const FormFields& form,
-                                               const std::string& site) {
+                                               const std::string& site, const std::optional<std::string>& credential) {
   const auto method = isPost ? Endpoints::Method::POST : Endpoints::Method::GET;
   bool pathKnown = false;
   const Route* refusing = nullptr;
@@ -166,7 +168,7 @@ PlatformService::Reply PlatformService::handle(bool isPost, const std::string& p
       anyEmpty = anyEmpty || value->empty();
     }
     if (anyEmpty) return {200, route.refuse(route.empty)};
-    return route.answer(*this, Call{form, std::move(*argument), site});
+    return route.answer(*this, Call{form, std::move(*argument), site, credential});
   }
   // Rows of this path and method exist, but the form picks none of them.
   if (refusing) return {200, refusing->refuse(refusing->missing)};

@@ -165,6 +165,7 @@ class SqliteTransaction : public StorageTransaction {
       Statement st(s_, "DELETE FROM reset_grants WHERE player_id = ?");
       st.bind(id).run();
     }
+    revokeCredentials(id, "");
     {
       Statement st(s_, "DELETE FROM play_totals WHERE player_id = ?");
       st.bind(id).run();
@@ -185,6 +186,28 @@ class SqliteTransaction : public StorageTransaction {
     Statement st(s_, "DELETE FROM reset_grants WHERE player_id = ? AND granted_at >= ?");
     st.bind(id).bind(notBefore).run();
     return st.changes() > 0;
+  }
+
+  void insertCredential(std::int64_t playerId, const std::string& hash, std::int64_t now,
+                        std::int64_t expiresAt) override {
+    {
+      Statement st(s_, "DELETE FROM player_credentials WHERE player_id = ? AND expires_at <= ?");
+      st.bind(playerId).bind(now).run();
+    }
+    Statement st(s_, "INSERT INTO player_credentials (credential_hash, player_id, expires_at) VALUES (?, ?, ?)");
+    st.bind(hash).bind(playerId).bind(expiresAt).run();
+  }
+
+  std::optional<std::int64_t> credentialOwner(const std::string& hash, std::int64_t now) override {
+    Statement st(s_, "SELECT player_id FROM player_credentials WHERE credential_hash = ? AND expires_at > ?");
+    st.bind(hash).bind(now);
+    if (!st.step()) return std::nullopt;
+    return st.integer(0);
+  }
+
+  void revokeCredentials(std::int64_t playerId, const std::string& keep) override {
+    Statement st(s_, "DELETE FROM player_credentials WHERE player_id = ? AND credential_hash <> ?");
+    st.bind(playerId).bind(keep).run();
   }
 
   bool insertSession(const SessionRow& r) override {

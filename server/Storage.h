@@ -66,7 +66,7 @@ class StorageTransaction {
   virtual void updatePassword(std::int64_t id, const std::string& passwordHash) = 0;
   // Replaces the password hash only while it is still `current`; false when it was not.
   virtual bool replacePasswordHash(std::int64_t id, const std::string& current, const std::string& replacement) = 0;
-  // Removes the account with its sessions and pending reset; false when there was none.
+  // Removes the account with its sessions, credentials and pending reset; false when there was none.
   virtual bool deleteAccount(std::int64_t id) = 0;
 
   // Records that the account passed the recovery check at `now`, replacing an earlier grant.
@@ -80,6 +80,15 @@ class StorageTransaction {
   // The save text and end date of the newest session (by end date, then by arrival) that carried one.
   virtual std::optional<std::pair<std::string, std::string>> newestGameData(std::int64_t playerId, int gameId) = 0;
   virtual std::vector<SessionRow> sessionsOf(std::int64_t playerId) = 0;
+
+  // Player credentials, kept by the SHA-256 of their text only. Storing one also drops the
+  // player's expired ones, so they do not pile up.
+  virtual void insertCredential(std::int64_t playerId, const std::string& hash, std::int64_t now,
+                                std::int64_t expiresAt) = 0;
+  // The player a credential belongs to, while it has not expired.
+  virtual std::optional<std::int64_t> credentialOwner(const std::string& hash, std::int64_t now) = 0;
+  // Revokes every credential of the player but the one whose hash is `keep` (empty: all).
+  virtual void revokeCredentials(std::int64_t playerId, const std::string& keep) = 0;
 
   virtual void setLatestVersion(const LatestVersionRow& row) = 0;
   virtual std::vector<LatestVersionRow> latestVersions(int gameId) = 0;

@@ -52,6 +52,12 @@ CREATE TABLE IF NOT EXISTS reset_grants (
   player_id {INT64} PRIMARY KEY,
   granted_at {INT64} NOT NULL
 );
+CREATE TABLE IF NOT EXISTS player_credentials (
+  credential_hash TEXT PRIMARY KEY,
+  player_id {INT64} NOT NULL,
+  expires_at {INT64} NOT NULL
+);
+CREATE INDEX IF NOT EXISTS player_credentials_by_player ON player_credentials (player_id);
 CREATE TABLE IF NOT EXISTS latest_versions (
   game_id INTEGER NOT NULL,
   os TEXT NOT NULL,

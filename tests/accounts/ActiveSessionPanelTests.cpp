@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "platform/PlayerCredentials.h"
+#include "platform/VumEndpoints.h"
 #include "tests/accounts/AccountsFixture.h"
 
 namespace accounts_testing {
 namespace {
 
+using Qerto::Framework::Managers::PlayerCredentials;
+namespace VumEndpoints = Qerto::Framework::Managers::VumEndpoints;
+
 constexpr const char* kSession =
     R"({"playerData":{"id":"5","username":"Bea","password":"","avatar":"owl","edad":"6","status":"1"},)"
-    R"("date_lastLogin":"2019-03-07 09:05:00"})";
+    R"("date_lastLogin":"2019-03-07 09:05:00","credential":"c0ffee42"})";
 
 struct Answer {
   const char* name;
@@ -47,7 +52,12 @@ TEST_P(ActiveSessionAnswerTest, TheAnswerAndTheConnectionDecideWhoPlaysAndHow) {
   if (a.startsAtOnce) {
     EXPECT_EQ(VumApp::currentGameSesion->player_id, a.player);
   }
-  EXPECT_EQ(server.requestsTo(API + "/game/trophies").size(), a.startsAtOnce && a.online ? 1u : 0u);
+  auto trophies = server.requestsTo(API + "/game/trophies");
+  EXPECT_EQ(trophies.size(), a.startsAtOnce && a.online ? 1u : 0u);
+  // A confirmed player takes the session's credential along: its requests can prove the player.
+  EXPECT_EQ(PlayerCredentials::Of("5"), a.confirm ? std::optional<std::string>("c0ffee42") : std::nullopt);
+  for (const auto& request : trophies)
+    EXPECT_EQ(request.header(std::string(VumEndpoints::PLAYER_CREDENTIAL_HEADER)), "c0ffee42");
   EXPECT_EQ(shown(login), a.opensLogin);
   EXPECT_EQ(panelL->activeSelf(), a.opensLogin);
   EXPECT_EQ(storedSession(), kSession) << "neither answer touches the stored session";

@@ -107,14 +107,21 @@ TEST(RecordTest, NewBatchIsWrittenWithAnEmptySessionsArray) {
   EXPECT_EQ(batch->game_sessions->front().game_id, 3);
 }
 
-TEST(RecordTest, ActiveSessionTextNeverCarriesThePassword) {
+// The credential is a member the maker's other apps ignore; those apps' own texts, without it,
+// still read.
+TEST(RecordTest, ActiveSessionTextNeverCarriesThePasswordAndCarriesTheCredential) {
   auto reply = read<R::UserLoginData>(
-      R"({"s":200,"player_data":{"id":"12","username":"ann","password":"hunter2","status":"1"}})");
+      R"({"s":200,"player_data":{"id":"12","username":"ann","password":"hunter2","status":"1"},"credential":"c0ffee"})");
   ASSERT_TRUE(reply && reply->player_data);
+  EXPECT_EQ(reply->credential, "c0ffee");
   R::LoggedUserData logged(*reply->player_data, "2019-03-07 09:05:00");
+  logged.credential = reply->credential;
   std::string text = write(logged);
   EXPECT_EQ(text, R"({"playerData":{"id":"12","username":"ann","password":"","avatar":null,"edad":null,"status":"1"},)"
-                  R"("date_lastLogin":"2019-03-07 09:05:00"})");
+                  R"("date_lastLogin":"2019-03-07 09:05:00","credential":"c0ffee"})");
+  auto older = read<R::LoggedUserData>(R"({"playerData":{"id":"12"},"date_lastLogin":"2019-03-07 09:05:00"})");
+  ASSERT_TRUE(older);
+  EXPECT_FALSE(older->credential);
   EXPECT_EQ(text.find("hunter2"), std::string::npos);
   EXPECT_EQ(read<R::LoggedUserData>(text)->playerData->password, "");
 }

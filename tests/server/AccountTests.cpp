@@ -121,8 +121,11 @@ TEST_P(ServerAccounts, DeletionNeedsTheRightPasswordAndRemovesTheAccountAndItsSe
   EXPECT_EQ(deleted.player_data->username, "Default");
 
   EXPECT_EQ(reply<Types::UserLoginData>(Endpoints::UserLogin("eva", "pw")).s, 203);
-  EXPECT_EQ(reply<Types::GameData>(Endpoints::LoadGame(id, 7)).game_data, std::nullopt);
-  EXPECT_EQ(reply<Types::TrophiesData>(Endpoints::Trophies(7, id)).trophies, 0);
+  std::vector<vum::server::SessionRow> left;
+  storage_->transact([&](vum::server::StorageTransaction& tx) { left = tx.sessionsOf(std::stoll(id)); });
+  EXPECT_TRUE(left.empty());
+  // The deletion revoked the player's credential too.
+  EXPECT_EQ(post(Endpoints::LoadGame(id, 7)).status, 403);
   // The name is free again, for a new account with a new id.
   EXPECT_NE(registerPlayer("eva", "pw"), id);
 }

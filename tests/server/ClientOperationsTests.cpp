@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "recommendations/GameRecommendationsReceived.h"
 #include "recommendations/TrophiesPanel.h"
 #include "server/PlatformCatalog.h"
+#include "server/PlayerCredential.h"
 #include "server/SitePictures.h"
 #include "tests/server/ServerFixture.h"
 #include "tests/support/PlatformWorld.h"
@@ -486,18 +488,21 @@ TEST_P(ClientOperations, ReportedSessionsGiveTrophiesAndTheNewestSave) {
   storage_->transact([&](vum::server::StorageTransaction& tx) { stored = tx.sessionsOf(std::stoll(id)); });
   EXPECT_EQ(stored.size(), 2u);
 
-  // The game's own report: the reply the cache acts on, for a new, a repeated and a bad batch.
+  // The game's own report: the reply the cache acts on, for a new, a repeated and a bad batch,
+  // and none for a batch with a session of another player (refused: the player's credential does
+  // not prove it).
   struct Case {
     const char* what;
     std::string text;
     int s, processed, noprocessed, trophies;
+    bool answered = true;
   };
   const std::string third = engine::json::write(session("2026-08-03 08:00:00", "2026-08-03 08:05:00", std::nullopt));
   const Case cases[] = {
       {"a new session", batch({third}), 1000, 1, 0, 4},
       {"the same again", batch({third}), 1000, 1, 0, 4},
-      {"a session of nobody", batch({sessionJson("999999", "2026-08-03 08:00:00", "2026-08-03 08:05:00")}), 1000, 0, 1,
-       0},
+      {"a session of another player", batch({sessionJson("999999", "2026-08-03 08:00:00", "2026-08-03 08:05:00")}), 0,
+       0, 0, 0, false},
       {"not a batch", "[1,2", 1001, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -515,6 +520,10 @@ TEST_P(ClientOperations, ReportedSessionsGiveTrophiesAndTheNewestSave) {
     ASSERT_TRUE(runUntil([&] { return *calls > 0; }));
     EXPECT_EQ(*calls, 1);
     EXPECT_EQ(*size, 42);
+    if (!c.answered) {
+      EXPECT_FALSE(*reply);
+      continue;
+    }
     ASSERT_TRUE(*reply);
     EXPECT_EQ((*reply)->s, c.s);
     if (c.s != 1000) continue;
@@ -552,6 +561,65 @@ TEST_P(ClientOperations, ReportedSessionsGiveTrophiesAndTheNewestSave) {
 // a server with its default settings: many ordinary sessions, and a save of accented text (one
 // code unit of it takes six bytes once form-encoded). The widest report fits the default bound:
 // every unit of the cache at most 9 bytes once form-encoded (3 UTF-8 bytes as "%XX" each).
+// The credential of each account reply is kept in a file of the user's alone and in the active
+// session, never logged; it goes with the reports, and without it (a stale or lost one) the
+// sessions stay in the cache until the next log-in brings a new one.
+TEST_P(ClientOperations, TheCredentialStaysPrivateAndCarriesTheReports) {
+  ASSERT_EQ(verdict(registration("ida", "pw", "pw")).s, 300);
+  ASSERT_EQ(verdict(login("ida", "pw")).s, 200);
+  const std::string id = currentPlayerId();
+  const auto file = clientData_ / ("credential_" + id + ".txt");
+  auto credential = engine::storage::readFile(file);
+  ASSERT_TRUE(credential);
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::optional<std::int64_t> owner;
+  storage_->transact([&](vum::server::StorageTransaction& tx) {
+    owner = tx.credentialOwner(vum::server::PlayerCredential::hashOf(*credential), now_);
+  });
+  EXPECT_EQ(owner, std::stoll(id)) << "the log-in's own";
+  auto shared = QertoSerialization::FromJson<Types::LoggedUserData>(*VumAppPluginBridge::GetLoggedUserInfo());
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->credential, credential);
+
+  auto cached = [] {
+    return VumSaveCache::sessionsCache().game_sessions.value_or(std::vector<Types::GameSessionData>{}).size();
+  };
+  auto flush = [&] {
+    VumSaveCache::FlushCache();
+    EXPECT_TRUE(runUntil([] { return !VumSaveCache::isFlushing(); }));
+  };
+  Types::GameSessionData session;
+  session.player_id = id;
+  session.game_id = 7;
+  session.date_start = "2026-08-04 09:00:00";
+  session.date_end = "2026-08-04 09:30:00";
+  VumSaveCache::SaveGameSession(session);
+  flush();
+  EXPECT_EQ(cached(), 0u);
+
+  std::filesystem::remove(file);
+  session.date_start = "2026-08-05 09:00:00";
+  session.date_end = "2026-08-05 09:30:00";
+  VumSaveCache::SaveGameSession(session);
+  flush();
+  EXPECT_EQ(cached(), 1u) << "refused without the credential: kept";
+  ASSERT_EQ(verdict(login("ida", "pw")).s, 200);
+  flush();
+  EXPECT_EQ(cached(), 0u);
+  std::vector<vum::server::SessionRow> stored;
+  storage_->transact([&](vum::server::StorageTransaction& tx) { stored = tx.sessionsOf(std::stoll(id)); });
+  EXPECT_EQ(stored.size(), 2u);
+
+  auto latest = engine::storage::readFile(file);
+  ASSERT_TRUE(latest);
+  EXPECT_NE(latest, credential);
+  for (const auto& line : log_->lines()) {
+    EXPECT_EQ(line.text.find(*credential), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find(*latest), std::string::npos) << line.text;
+  }
+}
+
 TEST_P(ClientOperations, SessionsCachesWithinTheirBoundAreReportedInOneRequest) {
   const std::size_t widestReport =
       std::string_view("game_sessions=").size() + 9 * static_cast<std::size_t>(VumSaveCache::CACHE_SIZE_LIMIT / 2);

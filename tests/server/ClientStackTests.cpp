@@ -28,6 +28,8 @@ class ServerWithClientStack : public ServerTest {
         "https://localhost:" + std::to_string(server_->httpsPort()) + std::string(Endpoints::API_PATH) + r.path;
     engine::net::Headers headers;
     if (withToken) headers.emplace_back(std::string(Endpoints::APP_TOKEN_HEADER), TOKEN);
+    if (auto credential = credentialFor(r.form))
+      headers.emplace_back(std::string(Endpoints::PLAYER_CREDENTIAL_HEADER), *credential);
     auto request = r.method == Endpoints::Method::POST ? engine::net::HttpRequest::post(url, r.form, headers)
                                                        : engine::net::HttpRequest::get(url, headers);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

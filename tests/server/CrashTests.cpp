@@ -70,13 +70,16 @@ std::unique_ptr<httplib::SSLClient> clientFor(const std::filesystem::path& data,
   return c;
 }
 
-std::optional<std::string> postForm(httplib::SSLClient& c, const Endpoints::Request& request) {
+std::optional<std::string> postForm(httplib::SSLClient& c, const Endpoints::Request& request,
+                                    const std::string& credential = {}) {
   std::string body;
   for (const auto& [name, value] : request.form)
     body += (body.empty() ? "" : "&") + vum::server::FormFields::encode(name) + "=" +
             vum::server::FormFields::encode(value);
-  auto r = c.Post(std::string(Endpoints::API_PATH) + request.path, {{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}},
-                  body, "application/x-www-form-urlencoded");
+  httplib::Headers headers{{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}};
+  if (!credential.empty()) headers.emplace(std::string(Endpoints::PLAYER_CREDENTIAL_HEADER), credential);
+  auto r = c.Post(std::string(Endpoints::API_PATH) + request.path, headers, body,
+                  "application/x-www-form-urlencoded");
   if (!r || r->status != 200) return std::nullopt;
   return r->body;
 }
@@ -122,12 +125,14 @@ TEST_P(ServerCrash, KillDuringABurstOfReportsLosesNothingAcknowledged) {
 
   auto server = std::make_unique<ServerProcess>(folder.path());
   ASSERT_GT(server->port(), 0);
-  std::string player;
+  std::string player, credential;
   {
     auto c = clientFor(folder.path(), server->port());
     auto r = postForm(*c, Endpoints::UserRegistration("burst", "pw", "pw", "1", "Ana", "1", "7", true));
     ASSERT_TRUE(r);
-    player = *engine::json::read<Types::UserRegistrationData>(*r)->player_data->id;
+    auto registered = engine::json::read<Types::UserRegistrationData>(*r);
+    player = *registered->player_data->id;
+    credential = registered->credential.value_or("");
   }
 
   constexpr int CLIENTS = 8, PER_BATCH = 5, BATCHES = 150;
@@ -152,7 +157,7 @@ TEST_P(ServerCrash, KillDuringABurstOfReportsLosesNothingAcknowledged) {
     clients.emplace_back([&, t] {
       auto c = clientFor(folder.path(), server->port());
       for (int b = t * BATCHES; b < (t + 1) * BATCHES; ++b) {
-        auto r = postForm(*c, Endpoints::ReportSessions(batches[b]));
+        auto r = postForm(*c, Endpoints::ReportSessions(batches[b]), credential);
         if (!r) return;  // the server is gone
         auto result = engine::json::read<Types::ReportSessionsResultData>(*r);
         if (!result || result->s != 1000 || result->processed != PER_BATCH) return;
@@ -193,7 +198,7 @@ TEST_P(ServerCrash, KillDuringABurstOfReportsLosesNothingAcknowledged) {
     clients.emplace_back([&, t] {
       auto c = clientFor(folder.path(), server->port());
       for (int b = t * BATCHES; b < (t + 1) * BATCHES; ++b)
-        if (postForm(*c, Endpoints::ReportSessions(batches[b]))) ++resent;
+        if (postForm(*c, Endpoints::ReportSessions(batches[b]), credential)) ++resent;
     });
   }
   for (auto& c : clients) c.join();

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -216,7 +217,8 @@ void ServerTest::restartServer() {
       *storage_, vum::server::PlatformCatalog::load(config_.catalogFolder()),
       vum::server::AnswerSealer::fromKeyFile(config_.answerKeyPath()),
       vum::server::ServiceSettings{config_.hashCost, config_.maxFailedLogins, config_.lockoutSeconds,
-                                   config_.resetWindowSeconds},
+                                   config_.resetWindowSeconds, config_.credentialSeconds,
+                                   config_.acceptClientsWithoutCredential},
       [this] { return now_.load(); });
   server_ = std::make_unique<vum::server::PlatformHttpServer>(*service_, config_);
   server_->start();
@@ -233,21 +235,72 @@ void ServerTest::TearDown() {
   storage_.reset();
 }
 
-HttpReply ServerTest::postBody(const std::string& path, const std::string& body, const char* token) {
-  httplib::Headers headers;
-  if (token) headers.emplace(std::string(Endpoints::APP_TOKEN_HEADER), token);
-  auto r = client_->Post(std::string(Endpoints::API_PATH) + path, headers, body, "application/x-www-form-urlencoded");
-  if (!r) return {};
-  return {r->status, r->body};
-}
+namespace {
 
-HttpReply ServerTest::post(const std::string& path, const Endpoints::FormFields& form, const char* token) {
+std::string formBody(const Endpoints::FormFields& form) {
   std::string body;
   for (const auto& [name, value] : form) {
     if (!body.empty()) body += '&';
     body += vum::server::FormFields::encode(name) + "=" + vum::server::FormFields::encode(value);
   }
-  return postBody(path, body, token);
+  return body;
+}
+
+// The players a request is about: its "player_id", or those of a report's sessions.
+std::vector<std::string> playersOfForm(const Endpoints::FormFields& form) {
+  std::vector<std::string> players;
+  for (const auto& [name, value] : form) {
+    if (name == "player_id") players.push_back(value);
+    if (name != "game_sessions") continue;
+    auto batch = nlohmann::json::parse(value, nullptr, false);
+    if (!batch.is_object() || !batch.contains("game_sessions") || !batch["game_sessions"].is_array()) continue;
+    for (const auto& session : batch["game_sessions"])
+      if (session.is_object() && session.contains("player_id") && session["player_id"].is_string())
+        players.push_back(session["player_id"].get<std::string>());
+  }
+  return players;
+}
+
+}  // namespace
+
+std::optional<std::string> ServerTest::credentialOf(const std::string& playerId) {
+  std::lock_guard lock(credentialsMutex_);
+  auto it = credentials_.find(playerId);
+  if (it == credentials_.end()) return std::nullopt;
+  return it->second;
+}
+
+HttpReply ServerTest::postBody(const std::string& path, const std::string& body, const char* token,
+                               const std::optional<std::string>& credential) {
+  httplib::Headers headers;
+  if (token) headers.emplace(std::string(Endpoints::APP_TOKEN_HEADER), token);
+  if (credential) headers.emplace(std::string(Endpoints::PLAYER_CREDENTIAL_HEADER), *credential);
+  auto r = client_->Post(std::string(Endpoints::API_PATH) + path, headers, body,
+                         "application/x-www-form-urlencoded");
+  if (!r) return {};
+  auto reply = nlohmann::json::parse(r->body, nullptr, false);
+  if (reply.is_object() && reply.contains("credential") && reply["credential"].is_string() &&
+      reply.contains("player_data") && reply["player_data"].is_object() && reply["player_data"].contains("id") &&
+      reply["player_data"]["id"].is_string()) {
+    std::lock_guard lock(credentialsMutex_);
+    credentials_[reply["player_data"]["id"].get<std::string>()] = reply["credential"].get<std::string>();
+  }
+  return {r->status, r->body};
+}
+
+std::optional<std::string> ServerTest::credentialFor(const Endpoints::FormFields& form) {
+  for (const auto& player : playersOfForm(form))
+    if (auto credential = credentialOf(player)) return credential;
+  return std::nullopt;
+}
+
+HttpReply ServerTest::post(const std::string& path, const Endpoints::FormFields& form, const char* token) {
+  return postBody(path, formBody(form), token, credentialFor(form));
+}
+
+HttpReply ServerTest::postWithCredential(const Endpoints::Request& request,
+                                         const std::optional<std::string>& credential) {
+  return postBody(request.path, formBody(request.form), TOKEN, credential);
 }
 
 HttpReply ServerTest::get(const std::string& path, const char* token) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,10 +74,20 @@ class ServerTest : public testing::TestWithParam<Backend> {
   void SetUp() override;
   void TearDown() override;
 
+  // Like the app, post() keeps the credential each account reply hands out and sends it with the
+  // requests about that player's data (a player id in the form, or the first session's of a
+  // player it has one of).
   HttpReply post(const std::string& path, const Endpoints::FormFields& form, const char* token = TOKEN);
   HttpReply post(const Endpoints::Request& request) { return post(request.path, request.form); }
+  // With the given credential header, or none.
+  HttpReply postWithCredential(const Endpoints::Request& request, const std::optional<std::string>& credential);
   HttpReply get(const std::string& path, const char* token = TOKEN);
-  HttpReply postBody(const std::string& path, const std::string& body, const char* token = TOKEN);
+  HttpReply postBody(const std::string& path, const std::string& body, const char* token = TOKEN,
+                     const std::optional<std::string>& credential = std::nullopt);
+  // The credential the last account reply gave the player, if any.
+  std::optional<std::string> credentialOf(const std::string& playerId);
+  // The one post() sends with the form.
+  std::optional<std::string> credentialFor(const Endpoints::FormFields& form);
 
   template <class T>
   T reply(const Endpoints::Request& request) {
@@ -102,6 +114,10 @@ class ServerTest : public testing::TestWithParam<Backend> {
   std::unique_ptr<vum::server::PlatformService> service_;
   std::unique_ptr<vum::server::PlatformHttpServer> server_;
   std::unique_ptr<httplib::SSLClient> client_;
+
+ private:
+  std::mutex credentialsMutex_;
+  std::map<std::string, std::string> credentials_;  // by player id
 };
 
 }  // namespace server_tests

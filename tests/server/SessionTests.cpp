@@ -71,7 +71,6 @@ TEST_P(ServerSessions, MalformedSessionsAreRejectedAlone) {
       R"({"player_id":")" + id + R"(","game_id":"seven","date_start":"2026-03-02 11:00:00"})",
       R"({"player_id":")" + id + R"(","game_id":7,"date_end":"2026-03-02 11:00:00"})",
       sessionJson(id, "yesterday", "2026-03-02 11:00:00"),
-      sessionJson("999999", "2026-03-02 12:00:00", "2026-03-02 12:30:00"),
       sessionJson("0", "2026-03-02 12:00:00", "2026-03-02 12:30:00"),
       sessionJson(id, "2026-03-02 13:00:00", "2026-03-02 13:05:00", std::nullopt, 0),
       "[1,2]",
@@ -81,7 +80,7 @@ TEST_P(ServerSessions, MalformedSessionsAreRejectedAlone) {
   auto r = reply<Types::ReportSessionsResultData>(Endpoints::ReportSessions(batch(sessions)));
   EXPECT_EQ(r.s, 1000);
   EXPECT_EQ(r.processed, 2);
-  EXPECT_EQ(r.noprocessed, 8);
+  EXPECT_EQ(r.noprocessed, 7);
   EXPECT_EQ(r.trophies, 2);
 }
 
@@ -111,8 +110,9 @@ TEST_P(ServerSessions, GameLoadReturnsTheNewestSave) {
       sessionJson(id, "2026-04-01 09:00:00", "2026-04-01 09:30:00", "{\"shapes\":1}"),
       sessionJson(id, "2026-04-03 09:00:00", "2026-04-03 09:30:00"),  // no save with this one
       sessionJson(id, "2026-04-04 09:00:00", "2026-04-04 09:30:00", "{\"other game\":1}", 8),
-      sessionJson(other, "2026-05-01 09:00:00", "2026-05-01 09:30:00", "{\"theirs\":1}"),
   })));
+  reply<Types::ReportSessionsResultData>(Endpoints::ReportSessions(
+      batch({sessionJson(other, "2026-05-01 09:00:00", "2026-05-01 09:30:00", "{\"theirs\":1}")})));
   auto loaded = reply<Types::GameData>(Endpoints::LoadGame(id, 7));
   EXPECT_EQ(loaded.s, 0);
   EXPECT_EQ(loaded.m, "GAME_LOADED");
@@ -132,7 +132,8 @@ TEST_P(ServerSessions, TrophiesWithMissingOrBadFields) {
     EXPECT_EQ(r.trophies, 0);
     EXPECT_EQ(r.m, "ERROR_MISSING_PARAMETERS");
   }
-  EXPECT_EQ(reply<Types::TrophiesData>(Endpoints::Trophies(7, "424242")).trophies, 0);
+  // No account, so no credential of it either.
+  EXPECT_EQ(post(Endpoints::Trophies(7, "424242")).status, 403);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, ServerSessions, testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
