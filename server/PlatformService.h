@@ -44,6 +44,9 @@ class PlatformService {
   // that row's fields, or has one empty, gets the operation's refusal before any handler runs.
   // 404 for a path outside the table, 405 for a path of the table with the other method.
   Reply handle(bool isPost, const std::string& path, const FormFields& form, const std::string& site = {});
+  // What handle() answers for the path and method whatever the form: 404 or 405, or 0 when a
+  // row takes them. Lets the front refuse a request before reading its body.
+  static int statusOfPath(bool isPost, const std::string& path);
 
   // A row of the endpoint table with what the service runs for it (ServiceRoutes.cpp), and what
   // a handler gets.
