@@ -1,6 +1,7 @@
 #include "server/HeaderDeadlines.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "server/ServerLog.h"
 
@@ -16,11 +17,17 @@ HeaderDeadlines::~HeaderDeadlines() {
   }
   wake_.notify_all();
   sweeper_.join();
+  for (auto& [connection, state] : connections_) ::close(state.socket);
 }
 
 void HeaderDeadlines::connected(const void* connection, int socket) {
+  // A socket of our own for the same connection: the library may close its descriptor before it
+  // tells us, and the number may by then belong to another connection; ours cannot.
+  int own = ::dup(socket);
+  if (own < 0) return;
   std::lock_guard lock(mutex_);
-  connections_[connection] = Waiting{socket, Clock::now(), true};
+  if (auto it = connections_.find(connection); it != connections_.end()) ::close(it->second.socket);
+  connections_[connection] = Waiting{own, Clock::now(), true};
 }
 
 void HeaderDeadlines::headersIn(const void* connection) {
@@ -36,7 +43,10 @@ void HeaderDeadlines::replied(const void* connection) {
 
 void HeaderDeadlines::closed(const void* connection) {
   std::lock_guard lock(mutex_);
-  connections_.erase(connection);
+  if (auto it = connections_.find(connection); it != connections_.end()) {
+    ::close(it->second.socket);
+    connections_.erase(it);
+  }
 }
 
 void HeaderDeadlines::sweep() {
@@ -48,8 +58,7 @@ void HeaderDeadlines::sweep() {
     int dropped = 0;
     for (auto& [connection, state] : connections_) {
       if (!state.waiting || state.since > late) continue;
-      // The library sees the end of the stream at once and closes the connection itself; the
-      // socket is still its own until closed() removes it from here.
+      // The library sees the end of the stream at once and closes the connection itself.
       ::shutdown(state.socket, SHUT_RDWR);
       state.waiting = false;
       ++dropped;

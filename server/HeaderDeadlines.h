@@ -22,7 +22,7 @@ class HeaderDeadlines {
   HeaderDeadlines(const HeaderDeadlines&) = delete;
   HeaderDeadlines& operator=(const HeaderDeadlines&) = delete;
 
-  // `connection` is only a key; `socket` stays open until closed() is called for it.
+  // `connection` is only a key; `socket` is its descriptor while the call lasts.
   void connected(const void* connection, int socket);
   void headersIn(const void* connection);
   void replied(const void* connection);
