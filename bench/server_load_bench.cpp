@@ -14,6 +14,10 @@
 // is in), VUM_LOAD_THREADS (the server's request threads; its default when unset), VUM_LOAD_STORAGE ("sqlite", or
 // "postgresql" with VUM_LOAD_POSTGRES holding a libpq connection text), VUM_LOAD_SQLITE_SYNC ("full" or "normal").
 //
+// VUM_LOAD_SLOW (0) connections trickle a TLS handshake a byte every 500 ms beside the clients, and
+// VUM_LOAD_OVERSIZED (0) clients keep sending reports of 45 MiB without the token, or of 1 MiB over
+// the bound with it (see ServerAbuse.h), on VUM_LOAD_ABUSE_CPUS when set.
+//
 // With a rate, a request's latency counts from the moment it was due, so a server that falls
 // behind shows it in the latency instead of slowing the clients down.
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
@@ -36,6 +40,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/ServerAbuse.h"
 #include "engine/json/Json.h"
 #include "platform/VumAppTypes.h"
 #include "platform/VumEndpoints.h"
@@ -141,6 +146,8 @@ void BM_ServerLoad(benchmark::State& state) {
   const int loginEvery = std::max(0, setting("VUM_LOAD_LOGIN_EVERY", 20));
   const int rate = std::max(0, setting("VUM_LOAD_RATE", 0));
   const auto serverCpus = cpuSetting("VUM_LOAD_SERVER_CPUS"), clientCpus = cpuSetting("VUM_LOAD_CLIENT_CPUS");
+  // The hostile clients' TLS would otherwise take the processors of the clients measured.
+  const auto abuseCpus = cpuSetting("VUM_LOAD_ABUSE_CPUS");
   if (!runThisThreadOn(serverCpus)) {
     state.SkipWithError("cannot run on VUM_LOAD_SERVER_CPUS");
     return;
@@ -157,6 +164,9 @@ void BM_ServerLoad(benchmark::State& state) {
   config.probePort = 0;
   config.appToken = TOKEN;
   if (int threads = setting("VUM_LOAD_THREADS", 0); threads > 0) config.threads = threads;
+  // Every client here comes from one loopback address; the hostile ones each from addresses of their own.
+  config.maxConnectionsPerAddress = std::max(config.maxConnectionsPerAddress, clients + 16);
+  const int slow = std::max(0, setting("VUM_LOAD_SLOW", 0)), oversized = std::max(0, setting("VUM_LOAD_OVERSIZED", 0));
   config.hashCost.memoryKiB =
       static_cast<std::uint32_t>(setting("VUM_LOAD_HASH_MEMORY_KIB", static_cast<int>(config.hashCost.memoryKiB)));
   config.hashCost.passes =
@@ -179,7 +189,8 @@ void BM_ServerLoad(benchmark::State& state) {
             << "; clients: " << clients << ", CPUs "
             << (std::getenv("VUM_LOAD_CLIENT_CPUS") ? std::getenv("VUM_LOAD_CLIENT_CPUS") : "(process)")
             << ", a log-in every " << loginEvery << " reports, "
-            << (rate > 0 ? std::to_string(rate) + " requests/s offered" : std::string("closed loop")) << "\n";
+            << (rate > 0 ? std::to_string(rate) + " requests/s offered" : std::string("closed loop")) << "; " << slow
+            << " slow connections, " << oversized << " oversized senders\n";
 
   // One account per client, made before the clock starts.
   std::vector<std::string> ids(static_cast<std::size_t>(clients)), credentials(ids.size());
@@ -200,6 +211,10 @@ void BM_ServerLoad(benchmark::State& state) {
     credentials[static_cast<std::size_t>(c)] = reply ? reply->credential.value_or("") : "";
   }
 
+  if (!runThisThreadOn(abuseCpus)) {
+    state.SkipWithError("cannot run on VUM_LOAD_ABUSE_CPUS");
+    return;
+  }
   if (!runThisThreadOn(clientCpus)) {
     state.SkipWithError("cannot run on VUM_LOAD_CLIENT_CPUS");
     return;
@@ -292,6 +307,20 @@ void BM_ServerLoad(benchmark::State& state) {
         }
       });
     }
+    server_abuse::Counts abuse;
+    std::vector<std::thread> hostile;
+    runThisThreadOn(abuseCpus);  // checked before the loop
+    if (slow > 0) hostile.emplace_back([&] { server_abuse::trickle(server.httpsPort(), slow, stop, abuse); });
+    for (int i = 0; i < oversized; ++i)
+      hostile.emplace_back([&, i] {
+        // Half without the token, the other half with it, but longer than the bound.
+        if (i % 2 == 0)
+          server_abuse::oversize(server.httpsPort(), i, "0000000000000000000000000000000000000000", 45u << 20, stop,
+                                 abuse);
+        else
+          server_abuse::oversize(server.httpsPort(), i, TOKEN, config.maxBodyBytes + (1u << 20), stop, abuse);
+      });
+    runThisThreadOn(clientCpus);
     while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double serverCpuBefore = serverCpus ? cpuSecondsOn(*serverCpus) : 0;
     began = Clock::now();
@@ -299,6 +328,7 @@ void BM_ServerLoad(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     stop = true;
     for (auto& t : threads) t.join();
+    for (auto& t : hostile) t.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
 
     ClientResult all;
@@ -326,6 +356,12 @@ void BM_ServerLoad(benchmark::State& state) {
       double requests = static_cast<double>(all.reportMs.size() + all.loginMs.size());
       state.counters["server_cpus_busy"] = busy / elapsed;
       state.counters["server_cpu_us_per_request"] = requests > 0 ? busy / requests * 1e6 : 0;
+    }
+    if (slow > 0) state.counters["slow_dropped"] = static_cast<double>(abuse.slowDropped);
+    if (oversized > 0) {
+      state.counters["oversized_sent"] = static_cast<double>(abuse.oversizedSent);
+      state.counters["oversized_stopped"] = static_cast<double>(abuse.oversizedStopped);
+      state.counters["oversized_mib_written"] = static_cast<double>(abuse.oversizedBytes) / (1 << 20);
     }
     state.counters["sessions_sent"] = static_cast<double>(all.sessionsSent);
     state.counters["sessions_stored"] = static_cast<double>(stored);

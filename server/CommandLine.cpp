@@ -66,6 +66,14 @@ void addSettings(CLI::App& command, std::string& data, Overrides& o) {
   o.add(command, "--cert", &C::certFile, "certificate file (PEM)");
   o.add(command, "--key", &C::keyFile, "its key file (PEM)");
   o.add(command, "--threads", &C::threads, "most request threads")->check(CLI::Range(1, INT32_MAX));
+  o.add(command, "--max-connections", &C::maxConnections, "most open connections of each port")
+      ->check(CLI::Range(1, INT32_MAX));
+  o.add(command, "--max-connections-per-address", &C::maxConnectionsPerAddress,
+        "most open connections of one client address to each port")
+      ->check(CLI::Range(1, INT32_MAX));
+  o.add(command, "--header-seconds", &C::headerSeconds,
+        "time a connection has for each request's headers (the TLS handshake included)")
+      ->check(CLI::Range(1, INT32_MAX));
   o.add(command, "--storage", &C::storage, "the database")->check(CLI::IsMember(namesOf(C::STORAGES)));
   o.add(command, "--postgres", &C::postgresConnection, "libpq connection text of the PostgreSQL database");
   o.add(command, "--sqlite-sync", &C::sqliteSync,

@@ -1,223 +1,295 @@
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
 #include "server/PlatformHttpServer.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
-#include <deque>
-#include <mutex>
+#include <cstring>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 #include "platform/VumEndpoints.h"
-#include "server/SecretHasher.h"
 #include "server/SelfSignedCertificate.h"
 #include "server/ServerLog.h"
 #include "server/SitePictures.h"
 #include "server/TextFiles.h"
+#include "server/UrlUnescape.h"
 
 namespace vum::server {
 
-namespace Endpoints = Qerto::Framework::Managers::VumEndpoints;
+namespace SiteEndpoints = Qerto::Framework::Managers::VumEndpoints;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-void logRequest(const httplib::Request& req, int status, std::chrono::steady_clock::time_point began) {
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count();
+void logExchange(std::string_view method, std::string_view path, int status, SteadyClock::time_point began) {
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - began).count();
   // The path only: query strings and bodies may hold secrets.
-  ServerLog::write(req.method + " " + req.path + " " + std::to_string(status) + " " + std::to_string(micros / 1000) +
-                   "." + std::to_string(micros % 1000 / 100) + "ms");
+  ServerLog::write(std::string(method) + " " + std::string(path) + " " + std::to_string(status) + " " +
+                   std::to_string(micros / 1000) + "." + std::to_string(micros % 1000 / 100) + "ms");
 }
 
-// The HTTP library hands each accepted connection to one task, which serves it for as long as the
-// client keeps it open (idle ones up to the keep-alive timeout). With a fixed number of threads,
-// the connections beyond it would wait, unserved, until another client went away. These threads
-// grow with the connections, up to a bound: a thread is started whenever a connection arrives and
-// every thread is busy. Threads that are started stay (idle ones wait on a condition and cost
-// only their stacks) until the server stops.
-class ConnectionThreads : public httplib::TaskQueue {
- public:
-  explicit ConnectionThreads(std::size_t most) : most_(std::max<std::size_t>(1, most)) {}
-  ~ConnectionThreads() override { shutdown(); }
+MHD_Result queueReply(MHD_Connection* connection, int status, const std::string& body, const char* contentType) {
+  MHD_Response* response =
+      MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+  if (!response) return MHD_NO;
+  if (!body.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentType);
+  MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
 
-  void enqueue(std::function<void()> fn) override {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(fn));
-    if (idle_ >= jobs_.size() || threads_.size() >= most_) {
-      ready_.notify_one();
-      return;
-    }
-    threads_.emplace_back([this] { work(); });
-  }
+const char* headerOf(MHD_Connection* connection, const char* name) {
+  return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+}
 
-  void shutdown() override {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (auto& t : threads_)
-      if (t.joinable()) t.join();
-  }
+// The event threads of each port: as many as the processors the process may use, at least two.
+unsigned eventThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
+  return static_cast<unsigned>(std::clamp(processors, 2, 16));
+}
 
- private:
-  void work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      ++idle_;
-      ready_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
-      --idle_;
-      if (jobs_.empty()) return;  // stopping, and every connection taken has been served
-      auto fn = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      fn();
-      lock.lock();
-    }
-  }
-
-  const std::size_t most_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;  // only grows, and is joined only once the listener stops enqueuing
-  std::size_t idle_ = 0;
-  bool stopping_ = false;
-};
+constexpr std::size_t MAX_SITE_BODY_BYTES = 4096;
 
 }  // namespace
 
-PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerConfig& config)
-    : service_(service), config_(config) {
-  if (config_.appToken.empty()) throw std::runtime_error("no app token is configured");
-  if (ensureCertificate(config_.certPath(), config_.keyPath()))
-    ServerLog::write("generated a self-signed certificate: " + config_.certPath().string());
-  api_ = std::make_unique<httplib::SSLServer>(config_.certPath().c_str(), config_.keyPath().c_str());
-  if (!api_->is_valid()) throw std::runtime_error("cannot load the certificate " + config_.certPath().string());
-  probe_ = std::make_unique<httplib::Server>();
-
-  std::size_t threads = static_cast<std::size_t>(std::max(2, config_.threads));
-  api_->new_task_queue = [threads] { return new ConnectionThreads(threads); };
-  api_->set_payload_max_length(config_.maxBodyBytes);
-  api_->set_keep_alive_max_count(1000);
-  api_->set_keep_alive_timeout(2);
-  api_->set_tcp_nodelay(true);
-  api_->set_read_timeout(30, 0);
-  api_->set_write_timeout(30, 0);
-
-  auto api = [this](const httplib::Request& req, httplib::Response& res) { handleApi(&req, &res); };
-  api_->Get(".*", api);
-  // POST bodies are read here: the library's own reading answers 413 to any form body over
-  // 8 KiB, whatever the payload bound, which would refuse every sessions report beyond a few
-  // dozen sessions. The library still applies the payload bound while this reads.
-  api_->Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+struct PlatformHttpServer::Callbacks {
+  // One request on its way through the API port, from its headers to its reply.
+  struct Exchange {
+    SteadyClock::time_point began = SteadyClock::now();
+    std::string method;
+    std::string path;
     std::string body;
-    const bool complete = read([&body](const char* data, std::size_t length) {
-      body.append(data, length);
-      return true;
-    });
-    if (!complete) {
-      if (res.status < 400) res.status = 400;
-      return;
-    }
-    httplib::Request withBody = req;
-    withBody.body = std::move(body);
-    handleApi(&withBody, &res);
-  });
-  // A body over the bound never reaches the handlers; the library answers 413 itself.
-  api_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (res.status == 413) ServerLog::write(req.method + " " + req.path + " 413 body too large");
-  });
+    bool dispatched = false;  // to the request threads; its reply is in once the connection resumes
+    PlatformService::Reply reply;
+  };
 
-  probe_->new_task_queue = [] { return new httplib::ThreadPool(4); };
-  probe_->set_payload_max_length(4096);
-  probe_->Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
-  // The catalog's pictures: files of the pictures folder by plain name, nothing else.
-  probe_->Get("/images/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
-    auto began = std::chrono::steady_clock::now();
-    res.status = 404;
-    if (auto picture = findSitePicture(config_.picturesFolder(), req.matches[1].str())) {
+  static MHD_Result onApi(void* self, MHD_Connection* connection, const char* url, const char* method,
+                          const char* /*version*/, const char* upload, std::size_t* uploadSize, void** state) {
+    auto& server = *static_cast<PlatformHttpServer*>(self);
+    auto* exchange = static_cast<Exchange*>(*state);
+    if (!exchange) {
+      server.apiDeadlines_->headersIn(connection);
+      auto began = SteadyClock::now();
+      const std::string path(url);
+      int refused = server.requests_.refusal(method, path, headerOf(connection, SiteEndpoints::APP_TOKEN_HEADER.data()),
+                                             headerOf(connection, MHD_HTTP_HEADER_CONTENT_LENGTH));
+      if (refused) {
+        if (refused == 413) ServerLog::write(std::string(method) + " " + path + " 413 body too large");
+        logExchange(method, path, refused, began);
+        return queueReply(connection, refused, "", "");
+      }
+      *state = new Exchange{began, method, path, {}, false, {}};
+      return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+      // Only a chunked body, which declares no length, can get here over the bound: it is not
+      // read any further.
+      if (exchange->body.size() + *uploadSize > server.requests_.maxBodyBytes()) {
+        ServerLog::write(exchange->method + " " + exchange->path + " 413 body too large");
+        return MHD_NO;
+      }
+      exchange->body.append(upload, *uploadSize);
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    if (exchange->dispatched) {
+      logExchange(exchange->method, exchange->path, exchange->reply.status, exchange->began);
+      return queueReply(connection, exchange->reply.status, exchange->reply.body, "application/json; charset=utf-8");
+    }
+    // The request may wait on a commit or on a turn to derive a key: its connection is set aside
+    // while a request thread answers, and taken up again with the reply.
+    exchange->dispatched = true;
+    MHD_suspend_connection(connection);
+    const std::string host = [&] {
+      const char* h = headerOf(connection, MHD_HTTP_HEADER_HOST);
+      return std::string(h ? h : "");
+    }();
+    std::optional<std::string> credential;
+    if (const char* c = headerOf(connection, SiteEndpoints::PLAYER_CREDENTIAL_HEADER.data())) credential = c;
+    bool taken = server.threads_->enqueue([&server, exchange, connection, host, credential] {
+      exchange->reply = server.requests_.answer(exchange->method == "POST", exchange->path, host, exchange->body,
+                                                server.probePort_, credential);
+      MHD_resume_connection(connection);
+    });
+    if (!taken) {
+      exchange->reply = {503, ""};
+      MHD_resume_connection(connection);
+    }
+    return MHD_YES;
+  }
+
+  static void onApiDone(void* self, MHD_Connection* connection, void** state, MHD_RequestTerminationCode /*why*/) {
+    delete static_cast<Exchange*>(*state);
+    *state = nullptr;
+    static_cast<PlatformHttpServer*>(self)->apiDeadlines_->replied(connection);
+  }
+
+  // The plain-HTTP site: the probe's root and the catalog's pictures, each answered at once.
+  static MHD_Result onSite(void* self, MHD_Connection* connection, const char* url, const char* method,
+                           const char* /*version*/, const char* /*upload*/, std::size_t* uploadSize, void** state) {
+    auto& server = *static_cast<PlatformHttpServer*>(self);
+    if (!*state) {
+      server.siteDeadlines_->headersIn(connection);
+      // Nothing here takes a body: one that is declared too long is refused unread; a small one
+      // is read and ignored.
+      const char* length = headerOf(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      if (length && (std::strlen(length) > 6 || std::strtoull(length, nullptr, 10) > MAX_SITE_BODY_BYTES))
+        return queueReply(connection, 413, "", "");
+      *state = connection;  // the head has been seen
+      return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    const std::string path(url);
+    if (std::strcmp(method, "GET") != 0) return queueReply(connection, 404, "", "");
+    if (path == "/") return queueReply(connection, 200, "ok\n", "text/plain");
+    const std::string images = "/images/";
+    if (!path.starts_with(images)) return queueReply(connection, 404, "", "");
+    auto began = SteadyClock::now();
+    int status = 404;
+    std::string content;
+    const char* type = "";
+    if (auto picture = findSitePicture(server.config_.picturesFolder(), path.substr(images.size()))) {
       try {
-        res.set_content(readTextFile(picture->file), picture->contentType);
-        res.status = 200;
+        content = readTextFile(picture->file);
+        type = picture->contentType;
+        status = 200;
       } catch (const std::exception& e) {
         ServerLog::write(std::string("picture unreadable: ") + e.what());
       }
+      logExchange(method, path, status, began);
+      return queueReply(connection, status, content, type);
     }
-    logRequest(req, res.status, began);
-  });
+    logExchange(method, path, status, began);
+    return queueReply(connection, status, "", "");
+  }
+
+  static void onSiteDone(void* self, MHD_Connection* connection, void** state, MHD_RequestTerminationCode /*why*/) {
+    *state = nullptr;
+    static_cast<PlatformHttpServer*>(self)->siteDeadlines_->replied(connection);
+  }
+
+  static std::size_t unescape(void* /*self*/, MHD_Connection* /*connection*/, char* text) {
+    return unescapeUrlPart(text);
+  }
+
+  static void onConnection(void* deadlines, MHD_Connection* connection, void** /*socketState*/,
+                           MHD_ConnectionNotificationCode what) {
+    auto& d = *static_cast<HeaderDeadlines*>(deadlines);
+    if (what == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      if (info) d.connected(connection, info->connect_fd);
+    } else {
+      d.closed(connection);
+    }
+  }
+};
+
+PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerConfig& config)
+    : config_(config), requests_(service, config_) {
+  if (config_.appToken.empty()) throw std::runtime_error("no app token is configured");
+  if (ensureCertificate(config_.certPath(), config_.keyPath()))
+    ServerLog::write("generated a self-signed certificate: " + config_.certPath().string());
+  try {
+    certificate_ = readTextFile(config_.certPath());
+    key_ = readTextFile(config_.keyPath());
+  } catch (const std::exception& e) {
+    throw std::runtime_error("cannot load the certificate " + config_.certPath().string() + ": " + e.what());
+  }
+  if (MHD_is_feature_supported(MHD_FEATURE_TLS) != MHD_YES)
+    throw std::runtime_error("the HTTP library was built without TLS");
 }
 
 PlatformHttpServer::~PlatformHttpServer() { stop(); }
 
-void PlatformHttpServer::handleApi(const void* request, void* response) {
-  const auto& req = *static_cast<const httplib::Request*>(request);
-  auto& res = *static_cast<httplib::Response*>(response);
-  auto began = std::chrono::steady_clock::now();
-  const std::string apiPath(Endpoints::API_PATH);
-  if (!req.path.starts_with(apiPath + "/")) {
-    res.status = 404;
-    logRequest(req, res.status, began);
-    return;
+MHD_Daemon* PlatformHttpServer::listen(bool tls, int port, HeaderDeadlines& deadlines) {
+  sockaddr_storage address{};
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO;
+  if (inet_pton(AF_INET, config_.bindAddress.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<std::uint16_t>(port));
+  } else if (inet_pton(AF_INET6, config_.bindAddress.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+    flags |= MHD_USE_IPv6;
+  } else {
+    throw std::runtime_error("the bind address " + config_.bindAddress + " is not a numeric address");
   }
-  std::string token = req.get_header_value(std::string(Endpoints::APP_TOKEN_HEADER));
-  if (!SecretHasher::constantTimeEquals(token, config_.appToken)) {
-    res.status = 401;
-    logRequest(req, res.status, began);
-    return;
+  using AccessHandler =
+      MHD_Result (*)(void*, MHD_Connection*, const char*, const char*, const char*, const char*, std::size_t*, void**);
+  AccessHandler handler = tls ? &Callbacks::onApi : &Callbacks::onSite;
+  MHD_RequestCompletedCallback done = tls ? &Callbacks::onApiDone : &Callbacks::onSiteDone;
+  // Silence longer than this ends a connection also while its body arrives (the deadlines above
+  // cover the headers); a connection set aside for its reply is not counted.
+  const unsigned idleSeconds = 30;
+  const MHD_OptionItem common[] = {
+      {MHD_OPTION_SOCK_ADDR, 0, &address},
+      {MHD_OPTION_THREAD_POOL_SIZE, eventThreads(), nullptr},
+      {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(config_.maxConnections), nullptr},
+      {MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<intptr_t>(config_.maxConnectionsPerAddress), nullptr},
+      {MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds, nullptr},
+      {MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024, nullptr},
+      {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(done), this},
+      {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Callbacks::onConnection), &deadlines},
+      {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&Callbacks::unescape), nullptr},
+      {MHD_OPTION_END, 0, nullptr},
+  };
+  MHD_Daemon* daemon = nullptr;
+  if (tls) {
+    daemon = MHD_start_daemon(flags | MHD_USE_TLS | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, handler, this,
+                              MHD_OPTION_HTTPS_MEM_CERT, certificate_.c_str(), MHD_OPTION_HTTPS_MEM_KEY, key_.c_str(),
+                              MHD_OPTION_ARRAY, common, MHD_OPTION_END);
+  } else {
+    daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, handler, this, MHD_OPTION_ARRAY, common, MHD_OPTION_END);
   }
-  try {
-    // The site as this client reaches the server: the host it asked for, on the site's port.
-    auto site = siteAddress(req.get_header_value("Host"), config_.bindAddress, probePort_);
-    const std::string credentialHeader(Endpoints::PLAYER_CREDENTIAL_HEADER);
-    std::optional<std::string> credential;
-    if (req.has_header(credentialHeader)) credential = req.get_header_value(credentialHeader);
-    auto reply = service_.handle(req.method == "POST", req.path.substr(apiPath.size()), FormFields::parse(req.body),
-                                 site, credential);
-    res.status = reply.status;
-    if (!reply.body.empty()) res.set_content(reply.body, "application/json; charset=utf-8");
-  } catch (const std::exception& e) {
-    ServerLog::write(std::string("request failed: ") + req.path + ": " + e.what());
-    res.status = 500;
-  }
-  logRequest(req, res.status, began);
+  if (!daemon)
+    throw std::runtime_error(std::string("cannot listen for ") + (tls ? "HTTPS" : "the probe") + " on " +
+                             config_.bindAddress + ":" + std::to_string(port));
+  return daemon;
 }
 
 void PlatformHttpServer::start() {
   // TLS writes to a client that has gone away raise SIGPIPE, whose default ends the process:
   // a disconnecting client must only end its own request.
   std::signal(SIGPIPE, SIG_IGN);
-  auto bind = [this](httplib::Server& server, int port, const char* what) {
-    int bound = port == 0 ? server.bind_to_any_port(config_.bindAddress)
-                          : (server.bind_to_port(config_.bindAddress, port) ? port : -1);
-    if (bound <= 0)
-      throw std::runtime_error(std::string("cannot listen for ") + what + " on " + config_.bindAddress + ":" +
-                               std::to_string(port));
-    return bound;
-  };
-  httpsPort_ = bind(*api_, config_.httpsPort, "HTTPS");
-  probePort_ = bind(*probe_, config_.probePort, "the probe");
-  apiThread_ = std::thread([this] { api_->listen_after_bind(); });
-  probeThread_ = std::thread([this] { probe_->listen_after_bind(); });
-  // A stop() that comes before a listening thread has started running is ignored by the HTTP
-  // library, and that thread would then never end: start() returns only once both run.
-  for (int waited = 0; (!api_->is_running() || !probe_->is_running()) && waited < 10000; ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto allowed = std::chrono::seconds(config_.headerSeconds);
+  apiDeadlines_ = std::make_unique<HeaderDeadlines>(allowed, "HTTPS");
+  siteDeadlines_ = std::make_unique<HeaderDeadlines>(allowed, "probe");
+  threads_ = std::make_unique<RequestThreads>(static_cast<std::size_t>(std::max(2, config_.threads)));
+  api_ = listen(true, config_.httpsPort, *apiDeadlines_);
+  try {
+    site_ = listen(false, config_.probePort, *siteDeadlines_);
+  } catch (...) {
+    stop();
+    throw;
+  }
+  httpsPort_ = MHD_get_daemon_info(api_, MHD_DAEMON_INFO_BIND_PORT)->port;
+  probePort_ = MHD_get_daemon_info(site_, MHD_DAEMON_INFO_BIND_PORT)->port;
   ServerLog::write("listening: https://" + config_.bindAddress + ":" + std::to_string(httpsPort_) +
-                   std::string(Endpoints::API_PATH) + ", probe http://" + config_.bindAddress + ":" +
+                   std::string(SiteEndpoints::API_PATH) + ", probe http://" + config_.bindAddress + ":" +
                    std::to_string(probePort_) + "/");
 }
 
 void PlatformHttpServer::stop() {
-  if (api_) api_->stop();
-  if (probe_) probe_->stop();
-  if (apiThread_.joinable()) apiThread_.join();
-  if (probeThread_.joinable()) probeThread_.join();
+  // The requests in progress are answered first: the library may only stop once none of its
+  // connections is set aside.
+  if (threads_) threads_->shutdown();
+  if (api_) MHD_stop_daemon(api_);
+  if (site_) MHD_stop_daemon(site_);
+  api_ = nullptr;
+  site_ = nullptr;
+  apiDeadlines_.reset();
+  siteDeadlines_.reset();
 }
 
 }  // namespace vum::server

@@ -51,6 +51,9 @@ class PlatformService {
   // `credential` is the player credential the request carried, if any.
   Reply handle(bool isPost, const std::string& path, const FormFields& form, const std::string& site = {},
                const std::optional<std::string>& credential = std::nullopt);
+  // What handle() answers for the path and method whatever the form: 404 or 405, or 0 when a
+  // row takes them. Lets the front refuse a request before reading its body.
+  static int statusOfPath(bool isPost, const std::string& path);
 
   // A row of the endpoint table with what the service runs for it (ServiceRoutes.cpp), and what
   // a handler gets.

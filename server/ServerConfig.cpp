@@ -43,6 +43,9 @@ ServerConfig ServerConfig::load(const std::filesystem::path& dataFolder) {
     take(j, "reset_window_seconds", config.resetWindowSeconds);
     take(j, "credential_seconds", config.credentialSeconds);
     take(j, "threads", config.threads);
+    take(j, "max_connections", config.maxConnections);
+    take(j, "max_connections_per_address", config.maxConnectionsPerAddress);
+    take(j, "header_seconds", config.headerSeconds);
     take(j, "storage", config.storage);
     take(j, "postgres", config.postgresConnection);
     take(j, "postgres_connections", config.postgresConnections);
@@ -76,6 +79,9 @@ void ServerConfig::validate() const {
   positive("reset_window_seconds", resetWindowSeconds);
   positive("credential_seconds", credentialSeconds);
   positive("threads", threads);
+  positive("max_connections", maxConnections);
+  positive("max_connections_per_address", maxConnectionsPerAddress);
+  positive("header_seconds", headerSeconds);
   positive("postgres_connections", postgresConnections);
   oneOf("storage", storage, STORAGES);
   oneOf("sqlite_sync", sqliteSync, SQLITE_SYNCS);
@@ -97,6 +103,9 @@ void ServerConfig::save() const {
   j["reset_window_seconds"] = resetWindowSeconds;
   j["credential_seconds"] = credentialSeconds;
   j["threads"] = threads;
+  j["max_connections"] = maxConnections;
+  j["max_connections_per_address"] = maxConnectionsPerAddress;
+  j["header_seconds"] = headerSeconds;
   j["storage"] = storage;
   j["postgres"] = postgresConnection;
   j["postgres_connections"] = postgresConnections;

@@ -33,10 +33,15 @@ struct ServerConfig {
   // Takes requests about a player's data without a credential (apps that send none); only from
   // the command line, so that no folder's settings turn the check off for good.
   bool acceptClientsWithoutCredential = false;
-  // Most request threads. The HTTP library keeps one busy per open connection (idle ones up to the
-  // 2 s keep-alive), so this bounds the connections served at once; threads start as connections
-  // need them.
+  // Most request threads: they run requests whose bodies are in (connections waiting for their
+  // headers or bodies hold none), and start as the requests in progress need them.
   int threads = 512;
+  // Open connections of each port, in all and from one client address; beyond them a new
+  // connection is closed at once. A connection has headerSeconds for each request's headers (the
+  // TLS handshake included), from when it connects or its previous reply went out.
+  int maxConnections = 2048;
+  int maxConnectionsPerAddress = 64;
+  int headerSeconds = 5;
   std::string storage = "sqlite";   // "sqlite" or "postgresql"
   std::string postgresConnection;   // libpq connection text; may hold a password, never logged
   int postgresConnections = 16;     // connections a server process keeps open; requests share them

@@ -149,6 +149,17 @@ const std::vector<PlatformService::Route>& PlatformService::routes() {
   return table;
 }
 
+int PlatformService::statusOfPath(bool isPost, const std::string& path) {
+  const auto method = isPost ? Endpoints::Method::POST : Endpoints::Method::GET;
+  bool pathKnown = false;
+  for (const auto& route : routes()) {
+    if (!matchPath(route.endpoint, path)) continue;
+    if (route.endpoint.method == method) return 0;
+    pathKnown = true;
+  }
+  return pathKnown ? 405 : 404;
+}
+
 PlatformService::Reply PlatformService::handle(bool isPost, const std::string& path, const FormFields& form,
                                                const std::string& site, const std::optional<std::string>& credential) {
   const auto method = isPost ? Endpoints::Method::POST : Endpoints::Method::GET;

@@ -98,10 +98,12 @@ TEST_P(ServerTransport, EveryFieldOfEveryRowIsRequired) {
   }
 }
 
+// The refusal comes after the head, before the body: a client that writes its whole body before
+// it reads sees the connection closed, or the 413 when it read in time.
 TEST_P(ServerTransport, BodiesOverTheBoundAreRefusedAndTheServerGoesOn) {
   std::string big(config_.maxBodyBytes + 1, 'a');
   HttpReply r = postBody("/game/reportsessions", "game_sessions=" + big);
-  EXPECT_EQ(r.status, 413);
+  EXPECT_TRUE(r.status == 413 || r.status == 0) << r.status;
   EXPECT_EQ(reply<Types::SecurityCuestionData>(Endpoints::GetSecurityQuestions()).s, 400);
 }
 

@@ -1,0 +1,47 @@
+#include "server/RequestThreads.h"
+
+#include <algorithm>
+
+namespace vum::server {
+
+RequestThreads::RequestThreads(std::size_t most) : most_(std::max<std::size_t>(1, most)) {}
+
+RequestThreads::~RequestThreads() { shutdown(); }
+
+bool RequestThreads::enqueue(std::function<void()> job) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return false;
+  jobs_.push_back(std::move(job));
+  if (idle_ >= jobs_.size() || threads_.size() >= most_)
+    ready_.notify_one();
+  else
+    threads_.emplace_back([this] { work(); });
+  return true;
+}
+
+void RequestThreads::shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_all();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+void RequestThreads::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    ready_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
+    --idle_;
+    if (jobs_.empty()) return;  // stopping, and every job taken has run
+    auto job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    job();
+    lock.lock();
+  }
+}
+
+}  // namespace vum::server
