@@ -57,6 +57,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
   auto self = shared_from_this();
   world_.detach(*this);
   parent_ = parent;
+  transform_.markPoseChanged();
   if (parent)
     parent->children_.push_back(self);
   else
@@ -105,9 +106,7 @@ SceneObject* SceneObject::find(std::string_view path) const {
   return const_cast<SceneObject*>(at);
 }
 
-std::string SceneObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
   for (const SceneObject* p = parent_; p; p = p->parent_)
