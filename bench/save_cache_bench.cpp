@@ -2,6 +2,7 @@
 // loading a large cache file (throughput, peak resident memory, and the time next to the JSON
 // library's own read of the same file).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,8 +30,12 @@ size_t residentBytes(const std::string& field) {
   return 0;
 }
 
-// Starts a new peak: the kernel sets the high-water mark back to the current resident size.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Starts a new peak: the memory freed before goes back to the system (else a load would reuse it
+// unseen), and the kernel sets the high-water mark back to the current resident size.
+void resetPeak() {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 }  // namespace
 

@@ -71,58 +71,80 @@ constexpr std::array<unsigned char, 0x80> WRITTEN_LENGTH = [] {
   return lengths;
 }();
 
-char shortEscape(unsigned char c) {
-  switch (c) {
-    case '\b':
-      return 'b';
-    case '\t':
-      return 't';
-    case '\n':
-      return 'n';
-    case '\f':
-      return 'f';
-    case '\r':
-      return 'r';
-    default:
-      return static_cast<char>(c);
+// What the JSON writer makes of each byte, padded to eight bytes so that every byte goes out by
+// one copy of the same size (bytes of 0x80 and more, checked before, stand for themselves).
+struct WrittenByte {
+  char text[8];
+};
+constexpr std::array<WrittenByte, 0x100> WRITTEN_BYTES = [] {
+  constexpr char HEX[] = "0123456789abcdef";
+  std::array<WrittenByte, 0x100> bytes{};
+  for (size_t c = 0; c < bytes.size(); ++c) {
+    WrittenByte& b = bytes[c];
+    b.text[0] = static_cast<char>(c);
+    if (c >= 0x80 || WRITTEN_LENGTH[c] == 1) continue;
+    b.text[0] = '\\';
+    if (WRITTEN_LENGTH[c] == 6) {
+      const char u[] = {'u', '0', '0', HEX[c >> 4], HEX[c & 0xF]};
+      for (size_t k = 0; k < 5; ++k) b.text[1 + k] = u[k];
+      continue;
+    }
+    const char* shortForms = "\b\t\n\f\r\"\\";
+    const char* letters = "btnfr\"\\";
+    for (size_t k = 0; shortForms[k]; ++k)
+      if (static_cast<size_t>(static_cast<unsigned char>(shortForms[k])) == c) b.text[1] = letters[k];
   }
-}
+  return bytes;
+}();
 
-// Bytes of the JSON string of the text without its quotes; none when the text is not UTF-8.
-std::optional<size_t> writtenLength(std::string_view text) {
-  size_t length = 0;
+unsigned char writtenLengthOf(unsigned char c) { return c >= 0x80 ? 1 : WRITTEN_LENGTH[c]; }
+
+// The JSON string of a text without its quotes: its bytes, and how many of them add no UTF-16
+// code unit (the bytes after the first of a sequence, less one for a four-byte sequence, which
+// makes two).
+struct WrittenSize {
+  size_t bytes = 0;
+  size_t beyondUtf16Units = 0;
+};
+
+// None when the text is not UTF-8.
+std::optional<WrittenSize> writtenSize(std::string_view text) {
+  WrittenSize size;
   size_t i = 0;
   while (i < text.size()) {
     if (text.size() - i >= 8 && !needsALook(eightBytes(text.data() + i))) {
       i += 8;
-      length += 8;
+      size.bytes += 8;
       continue;
     }
     // The eight bytes one by one (a sequence may end beyond them).
     for (const size_t end = std::min(i + 8, text.size()); i < end;) {
       const auto c = static_cast<unsigned char>(text[i]);
       if (c < 0x80) {
-        length += WRITTEN_LENGTH[c];
+        size.bytes += WRITTEN_LENGTH[c];
         ++i;
         continue;
       }
       const size_t sequence = sequenceLength(text, i);
       if (sequence == 0) return std::nullopt;
       i += sequence;
-      length += sequence;
+      size.bytes += sequence;
+      size.beyondUtf16Units += sequence == 4 ? 2 : sequence - 1;
     }
   }
-  return length;
+  return size;
 }
 
 // Measured first, then written in place: a save of megabytes that is mostly escapes goes out
 // without growing the text a character at a time.
-bool appendString(std::string& out, std::string_view text) {
-  const std::optional<size_t> length = writtenLength(text);
-  if (!length) return false;
-  static constexpr char HEX[] = "0123456789abcdef";
+// Adds to beyondUtf16Units the bytes of the string that add no UTF-16 code unit.
+bool appendString(std::string& out, std::string_view text, size_t& beyondUtf16Units) {
+  const std::optional<WrittenSize> size = writtenSize(text);
+  if (!size) return false;
+  beyondUtf16Units += size->beyondUtf16Units;
   const size_t start = out.size();
-  out.resize(start + *length + 2);
+  // Room for the last byte's whole eight-byte copy.
+  out.resize(start + size->bytes + 2 + sizeof(WrittenByte));
   char* to = out.data() + start;
   *to++ = '"';
   size_t i = 0;
@@ -133,31 +155,23 @@ bool appendString(std::string& out, std::string_view text) {
       i += 8;
       continue;
     }
-    for (const size_t end = std::min(i + 8, text.size()); i < end;) {
-      const auto c = static_cast<unsigned char>(text[i++]);
-      if (c >= 0x80 || WRITTEN_LENGTH[c] == 1) {
-        *to++ = static_cast<char>(c);
-      } else if (WRITTEN_LENGTH[c] == 2) {
-        *to++ = '\\';
-        *to++ = shortEscape(c);
-      } else {
-        std::memcpy(to, "\\u00", 4);
-        to[4] = HEX[c >> 4];
-        to[5] = HEX[c & 0xF];
-        to += 6;
-      }
+    for (const size_t end = std::min(i + 8, text.size()); i < end; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      std::memcpy(to, WRITTEN_BYTES[c].text, sizeof(WrittenByte));
+      to += writtenLengthOf(c);
     }
   }
-  *to = '"';
+  *to++ = '"';
+  out.resize(static_cast<size_t>(to - out.data()));
   return true;
 }
 
-bool appendText(std::string& out, const Text& text) {
+bool appendText(std::string& out, const Text& text, size_t& beyondUtf16Units) {
   if (!text) {
     out += "null";
     return true;
   }
-  return appendString(out, *text);
+  return appendString(out, *text, beyondUtf16Units);
 }
 
 // A cache text read as write() makes it, character for character.
@@ -258,15 +272,16 @@ class WrittenText {
 
 }  // namespace
 
-std::optional<std::string> SessionJson::write(const VumAppTypes::GameSessionData& session) {
+std::optional<SessionJson::Written> SessionJson::write(const VumAppTypes::GameSessionData& session) {
   size_t bytes = 160;
   for (const Text* text :
        {&session.player_id, &session.game_data, &session.date_start, &session.date_end, &session.user_agent})
     bytes += *text ? (*text)->size() : 0;
   std::string out;
   out.reserve(bytes);
+  size_t beyondUtf16Units = 0;
   out += "{\"player_id\":";
-  if (!appendText(out, session.player_id)) return std::nullopt;
+  if (!appendText(out, session.player_id, beyondUtf16Units)) return std::nullopt;
   out += ",\"game_id\":";
   out += std::to_string(session.game_id);
   out += ",\"game_info\":";
@@ -276,7 +291,7 @@ std::optional<std::string> SessionJson::write(const VumAppTypes::GameSessionData
     out += '[';
     for (size_t k = 0; k < session.game_info->size(); ++k) {
       if (k > 0) out += ',';
-      if (!appendString(out, (*session.game_info)[k])) return std::nullopt;
+      if (!appendString(out, (*session.game_info)[k], beyondUtf16Units)) return std::nullopt;
     }
     out += ']';
   }
@@ -286,10 +301,11 @@ std::optional<std::string> SessionJson::write(const VumAppTypes::GameSessionData
                                                       {",\"user_agent\":", &session.user_agent}};
   for (const auto& [key, text] : rest) {
     out += key;
-    if (!appendText(out, *text)) return std::nullopt;
+    if (!appendText(out, *text, beyondUtf16Units)) return std::nullopt;
   }
   out += '}';
-  return out;
+  const size_t units = out.size() - beyondUtf16Units;
+  return Written{std::move(out), units};
 }
 
 bool SessionJson::readWritten(std::string_view text, const std::function<void(std::string_view)>& onSession) {

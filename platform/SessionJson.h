@@ -15,10 +15,14 @@ namespace Qerto::Framework::Managers {
 // loads, and a session with a save of megabytes is stored, in a few milliseconds.
 class SessionJson {
  public:
+  struct Written {
+    std::string json;
+    size_t utf16Units;
+  };
   // The record serializer's text of the session (keys in record order, texts escaped the same
-  // way); none when a text is not valid UTF-8, which the serializer writes with replacement
-  // characters.
-  static std::optional<std::string> write(const VumAppTypes::GameSessionData& session);
+  // way) with its size in UTF-16; none when a text is not valid UTF-8, which the serializer
+  // writes with replacement characters.
+  static std::optional<Written> write(const VumAppTypes::GameSessionData& session);
 
   // Hands over each session text of a cache text that is exactly what this cache writes
   // (`{"game_sessions":[` texts as write() makes them, joined by "," `]}`) and returns true; false

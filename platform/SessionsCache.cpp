@@ -21,9 +21,11 @@ namespace {
 constexpr std::string_view BATCH_PREFIX = "{\"game_sessions\":[";
 constexpr std::string_view BATCH_SUFFIX = "]}";
 
-std::string sessionJson(const VumAppTypes::GameSessionData& session) {
-  if (std::optional<std::string> json = SessionJson::write(session)) return std::move(*json);
-  return engine::json::write(session);
+SessionJson::Written sessionJson(const VumAppTypes::GameSessionData& session) {
+  if (std::optional<SessionJson::Written> written = SessionJson::write(session)) return std::move(*written);
+  std::string json = engine::json::write(session);
+  const size_t units = SessionJson::utf16Units(json);
+  return {std::move(json), units};
 }
 
 std::string sizeLine(size_t bytes) {
@@ -76,9 +78,8 @@ SessionsCache::Batch& SessionsCache::loaded() {
 }
 
 void SessionsCache::append(Batch& batch, const GameSessionData& session) {
-  CachedSession entry{nextSerial_++, sessionJson(session), 0};
-  entry.utf16Units = SessionJson::utf16Units(entry.json);
-  takeOver(batch, std::move(entry));
+  SessionJson::Written written = sessionJson(session);
+  takeOver(batch, {nextSerial_++, std::move(written.json), written.utf16Units});
 }
 
 void SessionsCache::takeOver(Batch& batch, CachedSession entry) {

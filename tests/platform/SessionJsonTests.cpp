@@ -56,11 +56,18 @@ std::vector<GameSessionData> sessions() {
   return out;
 }
 
+size_t utf16UnitsByteByByte(std::string_view utf8) {
+  size_t units = 0;
+  for (unsigned char c : utf8) units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+  return units;
+}
+
 TEST(SessionJson, WritesWhatTheRecordSerializerWritesAndRefusesTextsThatAreNotUtf8) {
   for (const GameSessionData& s : sessions()) {
-    const std::optional<std::string> json = SessionJson::write(s);
-    ASSERT_TRUE(json);
-    EXPECT_EQ(*json, engine::json::write(s));
+    const std::optional<SessionJson::Written> written = SessionJson::write(s);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->json, engine::json::write(s));
+    EXPECT_EQ(written->utf16Units, utf16UnitsByteByByte(written->json));
   }
   for (const char* notUtf8 : {"\x80", "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
                               "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE2\x82", "\xE2\x82x", "\xFF"}) {
@@ -122,12 +129,6 @@ TEST(SessionJson, ReadsBackEachSessionOfACacheTextAsWrittenAndNothingElse) {
       withSession("[\"x\",\"level 2\"]", "[\"x\",]"),
   };
   for (const std::string& text : others) EXPECT_FALSE(SessionJson::readWritten(text, [](std::string_view) {})) << text;
-}
-
-size_t utf16UnitsByteByByte(std::string_view utf8) {
-  size_t units = 0;
-  for (unsigned char c : utf8) units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
-  return units;
 }
 
 TEST(SessionJson, CountsUtf16UnitsAsTheBytesSay) {
