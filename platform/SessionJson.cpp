@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Qerto::Framework::Managers {
 
@@ -174,17 +175,22 @@ bool appendText(std::string& out, const Text& text, size_t& beyondUtf16Units) {
   return appendString(out, *text, beyondUtf16Units);
 }
 
-// A cache text read as write() makes it, character for character.
+// A part of a cache text read as write() makes it, character for character. A check that fails
+// where the part ends may only lack the text that follows: cut() tells.
 class WrittenText {
  public:
   explicit WrittenText(std::string_view text) : text_(text) {}
 
-  bool atEnd() const { return at_ == text_.size(); }
   size_t at() const { return at_; }
+  bool cut() const { return cut_; }
   std::string_view since(size_t start) const { return text_.substr(start, at_ - start); }
 
   bool literal(std::string_view part) {
-    if (text_.substr(at_, part.size()) != part) return false;
+    const std::string_view here = text_.substr(at_, part.size());
+    if (here != part) {
+      cut_ = cut_ || (here.size() < part.size() && part.substr(0, here.size()) == here);
+      return false;
+    }
     at_ += part.size();
     return true;
   }
@@ -214,6 +220,7 @@ class WrittenText {
     if (literal("-") && literal("0")) return false;
     if (literal("0")) return true;
     while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    if (at_ == text_.size()) return cutHere();
     const std::string_view digits = since(start);
     if (digits.empty() || digits == "-" || digits.size() > 11) return false;
     int64_t value = 0;
@@ -237,7 +244,7 @@ class WrittenText {
       if (c < 0x20) return false;
       if (c >= 0x80) {
         const size_t length = sequenceLength(text_, at_);
-        if (length == 0) return false;
+        if (length == 0) return text_.size() - at_ < 4 ? cutHere() : false;
         at_ += length;
       } else if (c == '\\') {
         if (!escape()) return false;
@@ -245,17 +252,18 @@ class WrittenText {
         ++at_;
       }
     }
-    return false;
+    return cutHere();
   }
 
   bool escape() {
     const std::string_view rest = text_.substr(at_ + 1);
-    if (rest.empty()) return false;
+    if (rest.empty()) return cutHere();
     if (std::string_view("\"\\bfnrt").find(rest[0]) != std::string_view::npos) {
       at_ += 2;
       return true;
     }
-    if (rest.size() < 5 || rest.substr(0, 3) != "u00") return false;
+    if (rest.size() < 5) return cutHere();
+    if (rest.substr(0, 3) != "u00") return false;
     const char high = rest[3];
     const char low = rest[4];
     const bool lowIsHex = (low >= '0' && low <= '9') || (low >= 'a' && low <= 'f');
@@ -266,8 +274,14 @@ class WrittenText {
     return true;
   }
 
+  bool cutHere() {
+    cut_ = true;
+    return false;
+  }
+
   std::string_view text_;
   size_t at_ = 0;
+  bool cut_ = false;
 };
 
 }  // namespace
@@ -309,15 +323,66 @@ std::optional<SessionJson::Written> SessionJson::write(const VumAppTypes::GameSe
 }
 
 bool SessionJson::readWritten(std::string_view text, const std::function<void(std::string_view)>& onSession) {
-  WrittenText written(text);
-  if (!written.literal("{\"game_sessions\":[")) return false;
-  if (written.literal("]}")) return written.atEnd();
-  do {
-    const size_t start = written.at();
-    if (!written.session()) return false;
-    onSession(written.since(start));
-  } while (written.literal(","));
-  return written.literal("]}") && written.atEnd();
+  WrittenReader reader(onSession);
+  return reader.add(text) && reader.finish();
+}
+
+SessionJson::WrittenReader::WrittenReader(std::function<void(std::string_view)> onSession)
+    : onSession_(std::move(onSession)) {}
+
+bool SessionJson::WrittenReader::add(std::string_view piece) {
+  if (failed_) return false;
+  pending_ += piece;
+  return pending_.size() < retryAt_ || advance(false);
+}
+
+bool SessionJson::WrittenReader::finish() { return !failed_ && advance(true) && expect_ == Expect::Nothing; }
+
+bool SessionJson::WrittenReader::advance(bool last) {
+  size_t done = 0;
+  for (;;) {
+    WrittenText text(std::string_view(pending_).substr(done));
+    bool ok = false;
+    switch (expect_) {
+      case Expect::Start:
+        ok = text.literal("{\"game_sessions\":[");
+        if (ok) expect_ = Expect::FirstSession;
+        break;
+      case Expect::FirstSession:
+      case Expect::NextSession:
+        if (text.literal("]}")) {
+          ok = true;
+          expect_ = Expect::Nothing;
+          break;
+        }
+        if (expect_ == Expect::NextSession && !text.literal(",")) break;
+        if (const size_t start = text.at(); text.session()) {
+          ok = true;
+          expect_ = Expect::NextSession;
+          onSession_(text.since(start));
+        }
+        break;
+      case Expect::Nothing:
+        if (done < pending_.size()) return fail();
+        pending_.clear();
+        return true;
+    }
+    if (!ok) {
+      if (last || !text.cut()) return fail();
+      pending_.erase(0, done);
+      // A session cut by the piece is read again from its start once there is twice as much
+      // text, so that small pieces do not read a large session over and over.
+      retryAt_ = 2 * pending_.size();
+      return true;
+    }
+    done += text.at();
+  }
+}
+
+bool SessionJson::WrittenReader::fail() {
+  failed_ = true;
+  pending_.clear();
+  return false;
 }
 
 size_t SessionJson::utf16Units(std::string_view utf8) {

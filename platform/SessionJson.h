@@ -30,6 +30,27 @@ class SessionJson {
   // before that are to be dropped).
   static bool readWritten(std::string_view text, const std::function<void(std::string_view)>& onSession);
 
+  // The same for a text given a piece at a time: only a piece and a session it cuts are held.
+  class WrittenReader {
+   public:
+    explicit WrittenReader(std::function<void(std::string_view)> onSession);
+    // False as soon as the text so far is not what this cache writes.
+    bool add(std::string_view piece);
+    // After the last piece: whether the whole text was what this cache writes.
+    bool finish();
+
+   private:
+    enum class Expect { Start, FirstSession, NextSession, Nothing };
+    bool advance(bool last);
+    bool fail();
+
+    std::function<void(std::string_view)> onSession_;
+    std::string pending_;
+    size_t retryAt_ = 0;
+    Expect expect_ = Expect::Start;
+    bool failed_ = false;
+  };
+
   // Code units of the UTF-8 text in UTF-16: every lead byte starts one, and a four-byte sequence
   // (outside the basic plane) makes a surrogate pair. Exact for valid UTF-8.
   static size_t utf16Units(std::string_view utf8);

@@ -45,19 +45,29 @@ SessionsCache::Batch::Batch()
 void SessionsCache::load() {
   const bool debug = VumApp::isDebugOn();
   const std::string fileName = VumSaveCache::cacheFileName();
-  std::optional<std::string> text = CacheFile::read(fileName);
+  Batch batch;
+  // A cache this app wrote is read a piece at a time, its session texts taken as they stand;
+  // anything else goes to the record reader, whole.
+  SessionJson::WrittenReader reader([&](std::string_view json) {
+    takeOver(batch, {nextSerial_++, std::string(json), SessionJson::utf16Units(json)});
+  });
+  size_t bytes = 0;
+  const CacheFile::PieceRead read = CacheFile::readPieces(fileName, [&](std::string_view piece) {
+    bytes += piece.size();
+    return reader.add(piece);
+  });
+  const bool someText = read == CacheFile::PieceRead::Stopped || (read == CacheFile::PieceRead::Whole && bytes > 0);
+  if (someText && read == CacheFile::PieceRead::Whole && reader.finish()) {
+    if (debug) Log::info("Sessions cache found with: " + std::to_string(batch.sessions.size()) + " sessions");
+    batch_ = std::move(batch);
+    return;
+  }
+  // Missing, empty, or unreadable (moved aside): no cache.
+  std::optional<std::string> text;
+  if (someText) text = CacheFile::read(fileName);
   if (!text || text->empty()) {
     if (debug) Log::info("No cache found, creating a new one.");
     batch_.emplace();
-    return;
-  }
-  Batch batch;
-  // A cache this app wrote holds its session texts as they are kept: they are taken as they stand.
-  if (SessionJson::readWritten(*text, [&](std::string_view json) {
-        takeOver(batch, {nextSerial_++, std::string(json), SessionJson::utf16Units(json)});
-      })) {
-    if (debug) Log::info("Sessions cache found with: " + std::to_string(batch.sessions.size()) + " sessions");
-    batch_ = std::move(batch);
     return;
   }
   batch = Batch();

@@ -89,6 +89,17 @@ TEST(SessionJson, ReadsBackEachSessionOfACacheTextAsWrittenAndNothingElse) {
   ASSERT_EQ(read.size(), batch.game_sessions->size());
   for (size_t k = 0; k < read.size(); ++k) EXPECT_EQ(read[k], engine::json::write((*batch.game_sessions)[k]));
 
+  // Given a piece at a time, sessions, strings, escapes and sequences are cut anywhere.
+  const std::string whole = engine::json::write(batch);
+  for (size_t pieceBytes : {1, 2, 3, 5, 7, 64, 4096, 100000}) {
+    std::vector<std::string> inPieces;
+    SessionJson::WrittenReader reader([&](std::string_view json) { inPieces.emplace_back(json); });
+    for (size_t at = 0; at < whole.size(); at += pieceBytes)
+      ASSERT_TRUE(reader.add(std::string_view(whole).substr(at, pieceBytes))) << pieceBytes << " " << at;
+    EXPECT_TRUE(reader.finish());
+    EXPECT_EQ(inPieces, read) << pieceBytes;
+  }
+
   EXPECT_TRUE(SessionJson::readWritten("{\"game_sessions\":[]}", [](std::string_view) { FAIL(); }));
 
   // Texts the record reader takes (or refuses) but that this writer never makes: they go to it.
@@ -128,7 +139,13 @@ TEST(SessionJson, ReadsBackEachSessionOfACacheTextAsWrittenAndNothingElse) {
       withSession("[\"x\",\"level 2\"]", "[\"x\",1]"),
       withSession("[\"x\",\"level 2\"]", "[\"x\",]"),
   };
-  for (const std::string& text : others) EXPECT_FALSE(SessionJson::readWritten(text, [](std::string_view) {})) << text;
+  for (const std::string& text : others) {
+    EXPECT_FALSE(SessionJson::readWritten(text, [](std::string_view) {})) << text;
+    SessionJson::WrittenReader reader([](std::string_view) {});
+    bool taken = true;
+    for (char c : text) taken = taken && reader.add(std::string_view(&c, 1));
+    EXPECT_FALSE(taken && reader.finish()) << text;
+  }
 }
 
 TEST(SessionJson, CountsUtf16UnitsAsTheBytesSay) {
