@@ -1,12 +1,16 @@
 // Sessions cache costs at the size bound: storing a session next to writing the same bytes, and
-// loading a large cache file (throughput and peak resident memory).
+// loading a large cache file (throughput, peak resident memory, and the time next to the JSON
+// library's own read of the same file).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine/core/StaticState.h"
@@ -26,8 +30,12 @@ size_t residentBytes(const std::string& field) {
   return 0;
 }
 
-// Starts a new peak: the kernel sets the high-water mark back to the current resident size.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Starts a new peak: the memory freed before goes back to the system (else a load would reuse it
+// unseen), and the kernel sets the high-water mark back to the current resident size.
+void resetPeak() {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 }  // namespace
 
@@ -80,6 +88,47 @@ void fillToBound() {
   VumSaveCache::LoadSessionsCache();
 }
 
+// A save of megabytes that is all characters the JSON text escapes or writes as multi-byte
+// sequences.
+std::string escapingSave(size_t bytes) {
+  std::string save;
+  while (save.size() < bytes) save += "{\"k\":\"v\\\\\"}\n\t\x01\u00e9\u20ac\U0001F600";
+  return save;
+}
+
+double secondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Storing a session into a full cache (argument 0: a typical save, 1: 2 MB of plain ASCII, 2: 2 MB
+// to escape), each store followed by a durable write of the file's bytes as they now are:
+// store_per_write is the ratio of the two times over the run.
+void BM_StoreSession_VersusDurableWrite(benchmark::State& state) {
+  DataFolder folder;
+  fillToBound();
+  const std::string save = state.range(0) == 0   ? std::string("{\"levelProgressList\":[]}")
+                           : state.range(0) == 1 ? std::string(2 * 1024 * 1024, 'g')
+                                                 : escapingSave(2 * 1024 * 1024);
+  const auto cache = folder.path / "sessionsCache_0.db";
+  double storing = 0;
+  double writing = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const VumApp::GameSessionData session = typicalSession(n++, save);
+    storing += secondsOf([&] { VumSaveCache::SaveGameSession(session); });
+    state.PauseTiming();
+    const std::string bytes = *storage::readFile(cache);
+    state.ResumeTiming();
+    writing += secondsOf([&] { storage::writeFileAtomic(folder.path / "same_bytes.db", bytes); });
+  }
+  state.counters["store_ms"] = 1e3 * storing / static_cast<double>(state.iterations());
+  state.counters["write_ms"] = 1e3 * writing / static_cast<double>(state.iterations());
+  state.counters["store_per_write"] = storing / writing;
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(cache)) / 1e6;
+}
+
 void BM_SaveGameSession_Typical(benchmark::State& state) {
   DataFolder folder;
   fillToBound();
@@ -129,6 +178,8 @@ void BM_LoadSessionsCache_10MB(benchmark::State& state) {
   const std::string text = cacheText(size_t{10} * 1000 * 1000);
   storage::writeFileAtomic(folder.path / "sessionsCache_0.db", text);
   size_t peakAbove = 0;
+  double loading = 0;
+  double parsing = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // Nothing in memory: a start of the app.
@@ -137,11 +188,18 @@ void BM_LoadSessionsCache_10MB(benchmark::State& state) {
     resetPeak();
     const size_t before = residentBytes("VmRSS");
     state.ResumeTiming();
-    VumSaveCache::LoadSessionsCache();
+    loading += secondsOf([] { VumSaveCache::LoadSessionsCache(); });
     state.PauseTiming();
     peakAbove = std::max(peakAbove, residentBytes("VmHWM") - before);
     state.ResumeTiming();
   }
+  // The JSON library reading the same file into its document, as many times, after the loads
+  // (its memory would hide theirs).
+  for (int64_t n = 0; n < state.iterations(); ++n)
+    parsing += secondsOf([&] {
+      benchmark::DoNotOptimize(engine::json::Value::parse(*storage::readFile(folder.path / "sessionsCache_0.db")));
+    });
+  state.counters["load_per_parse"] = loading / parsing;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
   state.counters["peak_MB"] = static_cast<double>(peakAbove) / 1e6;
@@ -150,6 +208,7 @@ void BM_LoadSessionsCache_10MB(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_StoreSession_VersusDurableWrite)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGameSession_Typical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGameSession_HugeGameData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSameBytes_Atomic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
 // The sequencer scene under its heaviest ordinary load: 40 note shapes on the timeline and the
 // playhead sweeping it again and again, so shapes keep being reached, sounding and wiggling.
 // Reports the cost of one frame: per-frame steps (volume from height, wiggle with the loudness
-// measure), the playhead's trigger check, the play task and the mix.
+// measure), the playhead's trigger check, the play task and the mix; run with 10 and with 40
+// shapes, the second run also gives how much a frame grows per shape (growth_us_per_shape).
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,10 +26,13 @@
 
 namespace {
 
-constexpr int kShapes = 40;
 constexpr double kFrame = 1.0 / 60.0;
 
+// Microseconds of processor time per frame of the runs so far, by number of shapes.
+std::map<int, double> frameMicros;
+
 void sequencerFrame(benchmark::State& state) {
+  const int shapeCount = static_cast<int>(state.range(0));
   engine::World world;
   engine::World::setCurrent(&world);
   engine::Camera::setScreenSize({1200, 600});
@@ -53,7 +59,7 @@ void sequencerFrame(benchmark::State& state) {
   m.setActive(true);
 
   std::vector<ModalObject*> shapes;
-  for (int i = 0; i < kShapes; ++i) {
+  for (int i = 0; i < shapeCount; ++i) {
     const std::string name = "shape" + std::to_string(i);
     auto& o = world.create(name, &sidebar);
     o.setActive(false);
@@ -74,7 +80,7 @@ void sequencerFrame(benchmark::State& state) {
     shapes.push_back(&mo);
   }
   world.step(kFrame);
-  for (int i = 0; i < kShapes; ++i) {
+  for (int i = 0; i < shapeCount; ++i) {
     ModalObject& mo = *shapes[static_cast<size_t>(i)];
     mo.object().setParent(&timeline);
     mo.transform().setLocalPosition({-460.0f + 20.0f * i, -250.0f + 12.0f * i, 0});
@@ -92,17 +98,25 @@ void sequencerFrame(benchmark::State& state) {
   for (auto* mo : shapes) emitters.push_back(mo->object().getComponent<engine::SoundEmitter>());
   manager.Play();
   int64_t soundingFrames = 0;
+  const std::clock_t start = std::clock();
   for (auto _ : state) {
     if (!manager.IsPlaying()) manager.Play();
     world.step(kFrame);
     for (auto* e : emitters) soundingFrames += e->isPlaying();
   }
+  const double micros =
+      1e6 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
   // How many shapes sound in an average frame, to show the load is real.
   state.counters["sounding_per_frame"] =
       benchmark::Counter(static_cast<double>(soundingFrames), benchmark::Counter::kAvgIterations);
+  if (!frameMicros.empty() && frameMicros.begin()->first < shapeCount) {
+    const auto [fewer, fewerMicros] = *frameMicros.begin();
+    state.counters["growth_us_per_shape"] = (micros - fewerMicros) / (shapeCount - fewer);
+  }
+  frameMicros[shapeCount] = micros;
   engine::World::setCurrent(nullptr);
 }
 
 }  // namespace
 
-BENCHMARK(sequencerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sequencerFrame)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);

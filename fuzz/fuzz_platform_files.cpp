@@ -1,6 +1,7 @@
 // The files of the persistent data folder read back from arbitrary content: the sessions cache,
-// the game save and the content cache. Nothing escapes the readers, and a sessions cache that was
-// read takes one more session and reads back from its new file with exactly one more.
+// the game save and the content cache. Nothing escapes the readers, a sessions cache that was
+// read takes one more session and reads back from its new file with exactly one more, and a text
+// whose session texts the cache takes as they stand gives the record reader the same sessions.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,10 +11,14 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/json/Json.h"
 #include "engine/storage/Storage.h"
+#include "platform/SessionJson.h"
+#include "platform/SessionsReader.h"
 #include "platform/VumCache.h"
 #include "platform/VumSaveCache.h"
 
@@ -58,6 +63,20 @@ void emptyFolder() {
   for (const auto& entry : fs::directory_iterator(folder(), ec)) fs::remove_all(entry.path(), ec);
 }
 
+void checkTakenTextsAreRecords(std::string_view text) {
+  using Qerto::Framework::Managers::SessionJson;
+  using Qerto::Framework::Managers::SessionsReader;
+  std::vector<std::string> taken;
+  if (!SessionJson::readWritten(text, [&](std::string_view json) { taken.emplace_back(json); })) return;
+  std::vector<std::string> records;
+  try {
+    SessionsReader::read(text, [&](VumSaveCache::GameSessionData& s) { records.push_back(engine::json::write(s)); });
+  } catch (const engine::json::ReadError&) {
+    std::abort();
+  }
+  if (records != taken) std::abort();
+}
+
 void fresh() {
   engine::StaticState::resetAll();
   engine::storage::DataFolder::setPath(folder());
@@ -77,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   put("sessionsCache_0.db", data, size);
   put("gameSave_0.db", data, size);
   put("cache.txt", data, size);
+  checkTakenTextsAreRecords(std::string_view(reinterpret_cast<const char*>(data), size));
 
   size_t before = VumSaveCache::sessionsCache().game_sessions->size();
   (void)VumSaveCache::gameSaveData();

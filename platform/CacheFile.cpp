@@ -48,6 +48,17 @@ std::optional<std::string> CacheFile::read(const std::string& fileName) {
   return std::move(result.text);
 }
 
+CacheFile::PieceRead CacheFile::readPieces(const std::string& fileName,
+                                           const std::function<bool(std::string_view)>& onPiece) {
+  storage::PieceReadResult result = storage::readFilePieces(storage::DataFolder::file(fileName), onPiece);
+  if (!result.error.empty()) {
+    setAside(fileName, result.error);
+    return PieceRead::Unreadable;
+  }
+  if (!result.found) return PieceRead::Missing;
+  return result.stopped ? PieceRead::Stopped : PieceRead::Whole;
+}
+
 void CacheFile::setAside(const std::string& fileName, const std::string& reason) {
   if (putAside(storage::DataFolder::file(fileName), reason))
     leftInPlace_.erase(fileName);

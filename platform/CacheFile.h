@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,9 @@ class CacheFile {
   // The file's whole text; none when there is no file, or when what is there could not be read
   // (it was moved aside).
   static std::optional<std::string> read(const std::string& fileName);
+  // The same a piece at a time, for a file too large to hold twice.
+  enum class PieceRead { Missing, Unreadable, Stopped, Whole };
+  static PieceRead readPieces(const std::string& fileName, const std::function<bool(std::string_view)>& onPiece);
   // For a file whose text is not the record it should hold.
   static void setAside(const std::string& fileName, const std::string& reason);
   // Replaces the whole file; false, logged as "Could not write <file>: <reason>", when it could

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "platform/CacheFile.h"
+#include "platform/SessionJson.h"
 #include "platform/SessionsReader.h"
 #include "platform/VumApp.h"
 #include "platform/VumSaveCache.h"
@@ -20,60 +21,11 @@ namespace {
 constexpr std::string_view BATCH_PREFIX = "{\"game_sessions\":[";
 constexpr std::string_view BATCH_SUFFIX = "]}";
 
-// Twice this is the size of the text in UTF-16: every UTF-8 lead byte starts one code unit, and a
-// four-byte sequence (outside the basic plane) makes a surrogate pair. The serializer writes valid
-// UTF-8, so counting lead bytes is exact.
-size_t utf16UnitsOf(std::string_view utf8) {
-  size_t units = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) != 0x80) ++units;
-    if (c >= 0xF0) ++units;
-  }
-  return units;
-}
-
-// A session's compact JSON, as the record's serializer writes it. A large save text made of
-// printable ASCII (the usual JSON of a game's progress) is escaped here rather than by the
-// general serializer, which checks every byte as UTF-8: the output is the same, several times
-// faster for a save of megabytes.
-// Appends the text as a JSON string, or returns false (appending nothing) when it holds a byte
-// outside printable ASCII.
-bool appendPrintableAscii(std::string& out, const std::string& text) {
-  size_t escapes = 0;
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7F) return false;
-    escapes += (c == '"' || c == '\\') ? 1 : 0;
-  }
-  out.reserve(out.size() + text.size() + escapes + 2);
-  out += '"';
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '"' && text[i] != '\\') continue;
-    out.append(text, start, i - start);
-    out += '\\';
-    start = i;
-  }
-  out.append(text, start, std::string::npos);
-  out += '"';
-  return true;
-}
-
-std::string sessionJson(const VumAppTypes::GameSessionData& session) {
-  constexpr size_t LARGE_SAVE = size_t{64} * 1024;
-  if (!session.game_data || session.game_data->size() < LARGE_SAVE) return engine::json::write(session);
-  VumAppTypes::GameSessionData rest = session;
-  rest.game_data = std::string();
-  const std::string json = engine::json::write(rest);
-  // Members before it hold only escaped texts, so the first unescaped key is the member itself.
-  constexpr std::string_view EMPTY_SAVE = "\"game_data\":\"\"";
-  const size_t at = json.find(EMPTY_SAVE);
-  if (at == std::string::npos) return engine::json::write(session);
-  const size_t valueAt = at + EMPTY_SAVE.size() - 2;
-  std::string out(json, 0, valueAt);
-  if (!appendPrintableAscii(out, *session.game_data)) return engine::json::write(session);
-  out.append(json, valueAt + 2, std::string::npos);
-  return out;
+SessionJson::Written sessionJson(const VumAppTypes::GameSessionData& session) {
+  if (std::optional<SessionJson::Written> written = SessionJson::write(session)) return std::move(*written);
+  std::string json = engine::json::write(session);
+  const size_t units = SessionJson::utf16Units(json);
+  return {std::move(json), units};
 }
 
 std::string sizeLine(size_t bytes) {
@@ -85,20 +37,40 @@ std::string sizeLine(size_t bytes) {
 
 }  // namespace
 
-SessionsCache::Batch::Batch() : utf16Units(utf16UnitsOf(BATCH_PREFIX) + utf16UnitsOf(BATCH_SUFFIX)) {}
+SessionsCache::Batch::Batch()
+    : utf16Units(SessionJson::utf16Units(BATCH_PREFIX) + SessionJson::utf16Units(BATCH_SUFFIX)) {}
 
 // the batch ----------------------------------------------------------------------------------------
 
 void SessionsCache::load() {
   const bool debug = VumApp::isDebugOn();
   const std::string fileName = VumSaveCache::cacheFileName();
-  std::optional<std::string> text = CacheFile::read(fileName);
+  Batch batch;
+  // A cache this app wrote is read a piece at a time, its session texts taken as they stand;
+  // anything else goes to the record reader, whole.
+  SessionJson::WrittenReader reader([&](std::string_view json) {
+    takeOver(batch, {nextSerial_++, std::string(json), SessionJson::utf16Units(json)});
+  });
+  size_t bytes = 0;
+  const CacheFile::PieceRead read = CacheFile::readPieces(fileName, [&](std::string_view piece) {
+    bytes += piece.size();
+    return reader.add(piece);
+  });
+  const bool someText = read == CacheFile::PieceRead::Stopped || (read == CacheFile::PieceRead::Whole && bytes > 0);
+  if (someText && read == CacheFile::PieceRead::Whole && reader.finish()) {
+    if (debug) Log::info("Sessions cache found with: " + std::to_string(batch.sessions.size()) + " sessions");
+    batch_ = std::move(batch);
+    return;
+  }
+  // Missing, empty, or unreadable (moved aside): no cache.
+  std::optional<std::string> text;
+  if (someText) text = CacheFile::read(fileName);
   if (!text || text->empty()) {
     if (debug) Log::info("No cache found, creating a new one.");
     batch_.emplace();
     return;
   }
-  Batch batch;
+  batch = Batch();
   try {
     SessionsReader::read(*text, [&](GameSessionData& session) { append(batch, session); });
     if (debug) Log::info("Sessions cache found with: " + std::to_string(batch.sessions.size()) + " sessions");
@@ -116,9 +88,8 @@ SessionsCache::Batch& SessionsCache::loaded() {
 }
 
 void SessionsCache::append(Batch& batch, const GameSessionData& session) {
-  CachedSession entry{nextSerial_++, sessionJson(session), 0};
-  entry.utf16Units = utf16UnitsOf(entry.json);
-  takeOver(batch, std::move(entry));
+  SessionJson::Written written = sessionJson(session);
+  takeOver(batch, {nextSerial_++, std::move(written.json), written.utf16Units});
 }
 
 void SessionsCache::takeOver(Batch& batch, CachedSession entry) {

@@ -146,7 +146,8 @@ void SoundEmitter::record(const float* block, size_t frames) {
       float r = block[(k + j) * 2 + 1];
       left[head + j] = l;
       right[head + j] = r;
-      silent = silent && l == 0.0f && r == 0.0f;
+      // Without a branch, so that the copy runs several samples at a time.
+      silent &= (l == 0.0f) & (r == 0.0f);
     }
     k += run;
     head = (head + run) % kOutputHistory;

@@ -57,6 +57,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
   auto self = shared_from_this();
   world_.detach(*this);
   parent_ = parent;
+  transform_.markPoseChanged();
   if (parent)
     parent->children_.push_back(self);
   else

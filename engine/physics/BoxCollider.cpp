@@ -42,13 +42,18 @@ float BoxCollider::intersect(const Ray& ray) const {
 }
 
 std::array<Vec3, 8> BoxCollider::worldCorners() const {
-  std::array<Vec3, 8> out;
   const Transform& t = transform();
+  const uint64_t serial = t.poseSerial();
+  if (corners_.poseSerial == serial && corners_.center == center && corners_.size == size) return corners_.points;
+  std::array<Vec3, 8>& out = corners_.points;
   for (int i = 0; i < 8; ++i) {
     const Vec3 local{center.x + size.x * ((i & 1) ? 0.5f : -0.5f), center.y + size.y * ((i & 2) ? 0.5f : -0.5f),
                      center.z + size.z * ((i & 4) ? 0.5f : -0.5f)};
     out[i] = t.transformPoint(local);
   }
+  corners_.poseSerial = serial;
+  corners_.center = center;
+  corners_.size = size;
   return out;
 }
 

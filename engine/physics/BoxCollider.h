@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Camera.h"
 #include "engine/core/Component.h"
@@ -22,6 +23,17 @@ class BoxCollider : public Component {
   std::array<Vec3, 8> worldCorners() const;
   // The smallest world-space axis-aligned box around the collider.
   void worldBounds(Vec3& min, Vec3& max) const;
+
+ private:
+  // The trigger checks ask for the corners of every collider each frame, most of which did not
+  // move: they are kept for the pose and box they were worked out for.
+  struct Corners {
+    std::array<Vec3, 8> points;
+    uint64_t poseSerial = 0;
+    Vec3 center;
+    Vec3 size;
+  };
+  mutable Corners corners_;
 };
 
 }  // namespace engine

@@ -9,13 +9,14 @@
 namespace engine {
 namespace {
 
-bool overlaps(const BoxCollider& a, const BoxCollider& b) {
-  Vec3 amin, amax, bmin, bmax;
-  a.worldBounds(amin, amax);
-  b.worldBounds(bmin, bmax);
-  return amin.x <= bmax.x && bmin.x <= amax.x && amin.y <= bmax.y && bmin.y <= amax.y && amin.z <= bmax.z &&
-         bmin.z <= amax.z;
-}
+struct TriggerBounds {
+  Vec3 min, max;
+  explicit TriggerBounds(const BoxCollider& c) { c.worldBounds(min, max); }
+  bool overlaps(const TriggerBounds& b) const {
+    return min.x <= b.max.x && b.min.x <= max.x && min.y <= b.max.y && b.min.y <= max.y && min.z <= b.max.z &&
+           b.min.z <= max.z;
+  }
+};
 
 }  // namespace
 
@@ -34,13 +35,14 @@ void TriggerVolume::check() {
   auto keep = selfPointer();
   std::vector<Ref<BoxCollider>> now;
   std::vector<BoxCollider*> own = object().getComponents<BoxCollider>();
-  std::vector<BoxCollider*> volume;
+  std::vector<TriggerBounds> volume;
   for (auto* b : own)
-    if (b->enabled()) volume.push_back(b);
+    if (b->enabled()) volume.emplace_back(*b);
   if (!volume.empty()) {
     for (auto* c : Physics::activeColliders(world())) {
       if (&c->object() == &object()) continue;
-      bool hit = std::any_of(volume.begin(), volume.end(), [&](BoxCollider* v) { return overlaps(*v, *c); });
+      const TriggerBounds bounds(*c);
+      bool hit = std::any_of(volume.begin(), volume.end(), [&](const TriggerBounds& v) { return v.overlaps(bounds); });
       if (hit) now.emplace_back(c);
     }
   }

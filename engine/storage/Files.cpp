@@ -137,18 +137,17 @@ WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view 
 
 std::optional<std::string> readFile(const std::filesystem::path& file) { return readFileOrReason(file).text; }
 
-ReadResult readFileOrReason(const std::filesystem::path& file) {
+PieceReadResult readFilePieces(const std::filesystem::path& file,
+                               const std::function<bool(std::string_view)>& onPiece) {
   struct stat st;
   if (::stat(file.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
-    return {std::nullopt, reason("cannot look at", file, errno)};
+    return {false, false, reason("cannot look at", file, errno)};
   }
-  if (S_ISDIR(st.st_mode)) return {std::nullopt, "'" + file.string() + "' is a folder, not a file"};
-  if (!S_ISREG(st.st_mode)) return {std::nullopt, "'" + file.string() + "' is not a regular file"};
+  if (S_ISDIR(st.st_mode)) return {false, false, "'" + file.string() + "' is a folder, not a file"};
+  if (!S_ISREG(st.st_mode)) return {false, false, "'" + file.string() + "' is not a regular file"};
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {std::nullopt, reason("cannot open", file, errno)};
-  std::string text;
-  text.reserve(static_cast<size_t>(st.st_size));
+  if (fd < 0) return {false, false, reason("cannot open", file, errno)};
   char buffer[64 * 1024];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -157,11 +156,28 @@ ReadResult readFileOrReason(const std::filesystem::path& file) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      return {std::nullopt, reason("cannot read", file, err)};
+      return {false, false, reason("cannot read", file, err)};
     }
-    text.append(buffer, static_cast<size_t>(n));
+    if (!onPiece(std::string_view(buffer, static_cast<size_t>(n)))) {
+      ::close(fd);
+      return {true, true, {}};
+    }
   }
   ::close(fd);
+  return {true, false, {}};
+}
+
+ReadResult readFileOrReason(const std::filesystem::path& file) {
+  std::string text;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec) text.reserve(static_cast<size_t>(size));
+  PieceReadResult result = readFilePieces(file, [&](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  if (!result.error.empty()) return {std::nullopt, std::move(result.error)};
+  if (!result.found) return {};
   return {std::move(text), {}};
 }
 

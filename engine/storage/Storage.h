@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,17 @@ struct ReadResult {
   bool missing() const { return !text && error.empty(); }
 };
 ReadResult readFileOrReason(const std::filesystem::path& file);
+
+// The same a piece at a time, for files too large to hold twice: onPiece gets the pieces in
+// order and stops the read by returning false. found: a file was there and read (to the end
+// unless stopped); error: the reason, as readFileOrReason gives it, when something there could
+// not be read (pieces may have been given before a read error).
+struct PieceReadResult {
+  bool found = false;
+  bool stopped = false;
+  std::string error;
+};
+PieceReadResult readFilePieces(const std::filesystem::path& file, const std::function<bool(std::string_view)>& onPiece);
 
 // Renames whatever is at the path to the path followed by suffix, never replacing anything: when
 // that name is taken, "-2", "-3" ... follow it. On success, error is empty and to the new path.

@@ -231,8 +231,14 @@ float ModalObject::GetRMS(int channel) {
     e->getOutputData(samples, channel);
   else
     std::fill(samples.begin(), samples.end(), 0.0f);
-  double sum = 0;
-  for (float v : samples) sum += static_cast<double>(v) * v;
+  // Four running sums: one alone makes each addition wait for the one before, the slowest part
+  // of a frame with many shapes wiggling.
+  double sums[4] = {0, 0, 0, 0};
+  size_t i = 0;
+  for (; i + 4 <= samples.size(); i += 4)
+    for (size_t k = 0; k < 4; ++k) sums[k] += static_cast<double>(samples[i + k]) * samples[i + k];
+  for (; i < samples.size(); ++i) sums[0] += static_cast<double>(samples[i]) * samples[i];
+  const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
   return 2.0f * static_cast<float>(std::sqrt(sum / qSamples));
 }
 
