@@ -1,0 +1,59 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/AssetLibrary.h"
+#include "app/Layout.h"
+#include "app/Scenes.h"
+#include "engine/backend/web/BrowserWindow.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/device/Device.h"
+#include "engine/storage/Storage.h"
+#include "platform/PlatformConfig.h"
+#include "platform/VumAppPluginBridge.h"
+
+// The app in a web page (scripts/web). The page hands over its address's query as platform
+// options (shell.html: "?site-url=http://127.0.0.1:8080" becomes --site-url http://127.0.0.1:8080);
+// the API defaults to the page's own server. The data folder is the page's IndexedDB, mounted at
+// /data and read before this runs (pre.js); the packed resources are at /resources.
+int main(int argc, char** argv) {
+  using Qerto::Framework::Managers::ConfigError;
+  using Qerto::Framework::Managers::PlatformConfig;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // No installed-app scan and addresses in a new tab, as the app does on a web player.
+  engine::device::Device::setPlatform(engine::device::PlatformKind::WebPlayer);
+  engine::storage::Resources::setRoot("/resources");
+  engine::storage::DataFolder::setPath("/data/vumplay");
+  VumAppPluginBridge::setSessionFile("/data/qerto-vumapp/active-session");
+  PlatformConfig config;
+  try {
+    config = PlatformConfig::load(args);
+  } catch (const ConfigError& e) {
+    std::cerr << "vumplay: " << e.what() << "\n";
+    return 2;
+  }
+  if (!args.empty()) {
+    std::cerr << "vumplay: unknown option '" << args.front() << "' in the page's address\n";
+    return 2;
+  }
+  PlatformConfig::setCurrent(config);
+  try {
+    app::AssetLibrary::verifyCatalog();
+  } catch (const app::MissingAsset& e) {
+    std::cerr << "vumplay: " << e.what() << "\n";
+    return 3;
+  }
+  // Never destroyed: the browser calls the frame loop for as long as the page is open.
+  auto* world = new engine::World;
+  engine::World::setCurrent(world);
+  app::scenes::registerAll(*world);
+  world->loadScene(app::scenes::kStart);
+  engine::web::BrowserOptions options;
+  options.referenceResolution = app::layout::kReferenceResolution;
+  options.clearColor = {1.0f, 0.92f, 0.70f, 1};
+  options.onFramePresented = [](int frames) {
+    if (frames == 1) std::cout << "vumplay: first frame presented" << std::endl;
+  };
+  return engine::web::runInBrowser(*world, options) ? 0 : 1;
+}

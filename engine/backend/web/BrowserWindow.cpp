@@ -1,0 +1,134 @@
+#include "engine/backend/web/BrowserWindow.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+#include "engine/audio/Mixer.h"
+#include "engine/backend/sdl/Assets.h"
+#include "engine/backend/sdl/AudioDevice.h"
+#include "engine/backend/sdl/InputBridge.h"
+#include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/SystemServices.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/device/Device.h"
+
+// clang-format off
+EM_JS(void, vum_open_in_new_tab, (const char* address), {
+  window.open(UTF8ToString(address), "_blank", "noopener");
+});
+// clang-format on
+
+namespace engine::web {
+
+namespace {
+
+struct BrowserRun {
+  World* world = nullptr;
+  BrowserOptions options;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<sdl::FontLibrary> fonts;
+  std::unique_ptr<sdl::Renderer> drawer;
+  std::shared_ptr<sdl::AudioDevice> audio;
+  sdl::InputBridge input;
+  sdl::Letterbox box;
+  std::chrono::steady_clock::time_point last;
+  int presented = 0;
+  bool stopped = false;
+};
+
+void fail(const std::string& message) {
+  Log::error(message);
+  std::cerr << "vumplay: " << message << "\n";
+}
+
+void stop(BrowserRun& run, const std::string& why) {
+  fail(why);
+  run.stopped = true;
+  emscripten_cancel_main_loop();
+}
+
+void browserFrame(void* arg) {
+  auto& run = *static_cast<BrowserRun*>(arg);
+  if (run.stopped) return;
+  World& world = *run.world;
+  if (world.hasQuit()) {
+    run.stopped = true;
+    emscripten_cancel_main_loop();
+    return;
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) run.input.handle(event, run.box, world);
+  const auto now = std::chrono::steady_clock::now();
+  const double dt = std::clamp(std::chrono::duration<double>(now - run.last).count(), 1e-3, 0.25);
+  run.last = now;
+  try {
+    world.step(dt);
+  } catch (const sdl::MissingAsset& e) {
+    return stop(run, e.what());
+  }
+  if (run.options.afterFrame) run.options.afterFrame();
+}
+
+}  // namespace
+
+bool runInBrowser(World& world, BrowserOptions options) {
+  // Never freed: the browser's loop keeps calling into it for the page's lifetime.
+  auto* run = new BrowserRun;
+  run->world = &world;
+  run->options = std::move(options);
+  const Vec2 size = run->options.referenceResolution;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    fail(std::string("SDL did not start in the page: ") + SDL_GetError());
+    return false;
+  }
+  run->window = SDL_CreateWindow("vumplay", 0, 0, int(size.x), int(size.y), 0);
+  if (run->window) run->renderer = SDL_CreateRenderer(run->window, -1, SDL_RENDERER_ACCELERATED);
+  if (!run->renderer) {
+    fail(std::string("Could not draw in the page: ") + SDL_GetError());
+    return false;
+  }
+  Camera::setScreenSize({float(int(size.x)), float(int(size.y))});
+  run->box = sdl::Letterbox::fit(size, int(size.x), int(size.y));
+  try {
+    run->fonts = std::make_unique<sdl::FontLibrary>();
+    run->drawer = std::make_unique<sdl::Renderer>(run->renderer, *run->fonts);
+  } catch (const sdl::MissingAsset& e) {
+    fail(e.what());
+    return false;
+  }
+  run->drawer->clearColor = run->options.clearColor;
+  sdl::applyPreferredLocale();
+  device::Device::setSystemOpener([](const std::string& address) {
+    vum_open_in_new_tab(address.c_str());
+    return true;
+  });
+  device::Device::setOpenMode(device::OpenMode::System);
+  SDL_StartTextInput();
+
+  world.addFrameHook(FramePhase::Render, [run] {
+    run->drawer->drawFrame(*run->world);
+    SDL_RenderPresent(run->renderer);
+    ++run->presented;
+    if (run->options.onFramePresented) run->options.onFramePresented(run->presented);
+    if (run->presented == 1) {
+      run->audio = std::make_shared<sdl::AudioDevice>();
+      if (run->audio->open(Mixer::kOutputRate))
+        Mixer::of(*run->world).setSink(run->audio);
+      else
+        run->audio.reset();
+    }
+  });
+  run->last = std::chrono::steady_clock::now();
+  emscripten_set_main_loop_arg(browserFrame, run, 0, 0);
+  return true;
+}
+
+}  // namespace engine::web

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::web {
+
+struct BrowserOptions {
+  // The frame the engine sees; the page's canvas has this size and the page scales it.
+  Vec2 referenceResolution{1280, 720};
+  Color clearColor{0, 0, 0, 1};
+  // Called after each frame is drawn, with the count of frames drawn so far.
+  std::function<void(int)> onFramePresented;
+  // Called after each frame's step (a script driving the world takes its next action here).
+  std::function<void()> afterFrame;
+};
+
+// Runs the world in the page's canvas, one frame per animation frame of the browser, for as long
+// as the page lives. The browser's loop calls back into the app, so the world must outlive this
+// call: the caller keeps it on the heap. Each frame: SDL's events (mouse, touch, keys, text) become
+// engine input, the world steps by the real time since the previous frame (at most 0.25 s), draws
+// and queues its mixed sound. The sound device is opened after the first frame; the browser keeps
+// its audio suspended until the first touch, click or key of the page (SDL resumes it then).
+// Addresses open in a new tab. Returns false when no canvas or renderer could be made.
+bool runInBrowser(World& world, BrowserOptions options);
+
+}  // namespace engine::web
