@@ -21,11 +21,15 @@ set_target_properties(vumplay PROPERTIES SUFFIX ".html")
 target_link_libraries(vumplay PRIVATE app_core engine_backend_web)
 set(web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 file(GLOB_RECURSE vum_web_resources CONFIGURE_DEPENDS ${VUM_WEB_RESOURCES}/*)
-set_property(TARGET vumplay APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/pre.js ${vum_web_resources})
+set_property(TARGET vumplay APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/pre.js ${web}/library.js
+                                                          ${vum_web_resources})
 target_link_options(vumplay PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -lidbfs.js -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
-  "SHELL:--shell-file ${web}/shell.html" "SHELL:--pre-js ${web}/pre.js"
+  "SHELL:--shell-file ${web}/shell.html" "SHELL:--pre-js ${web}/pre.js" "SHELL:--js-library ${web}/library.js"
+  # At -O3 the linker renames the module's imports and exports; pre.js needs "main" and
+  # "vum_wait_frame" by name.
+  -O2
   "SHELL:--preload-file ${VUM_WEB_RESOURCES}@/resources"
   "SHELL:--preload-file ${VUM_WEB_FONTS}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${VUM_WEB_FONTS}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf"

@@ -1,8 +1,10 @@
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AssetLibrary.h"
+#include "app/HeadlessRunner.h"
 #include "app/Layout.h"
 #include "app/Scenes.h"
 #include "engine/backend/web/BrowserWindow.h"
@@ -13,9 +15,26 @@
 #include "platform/PlatformConfig.h"
 #include "platform/VumAppPluginBridge.h"
 
-// The app in a web page (scripts/web). The page hands over its address's query as platform
-// options (shell.html: "?site-url=http://127.0.0.1:8080" becomes --site-url http://127.0.0.1:8080);
-// the API defaults to the page's own server. The data folder is the page's IndexedDB, mounted at
+namespace {
+
+// Takes "--script NAME" out of the arguments: a packaged script ("demo", "demo-offline") the page
+// runs as the headless runner would, drawing every frame.
+std::optional<std::string> takeScript(std::vector<std::string>& args) {
+  std::optional<std::string> name;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "--script") continue;
+    name = args[i + 1];
+    args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+    break;
+  }
+  return name;
+}
+
+}  // namespace
+
+// The app in a web page (scripts/web). The page hands over its address's query as options
+// (shell.html: "?site-url=http://127.0.0.1:8080" becomes --site-url http://127.0.0.1:8080); the
+// API defaults to the page's own server. The data folder is the page's IndexedDB, mounted at
 // /data and read before this runs (pre.js); the packed resources are at /resources.
 int main(int argc, char** argv) {
   using Qerto::Framework::Managers::ConfigError;
@@ -26,6 +45,21 @@ int main(int argc, char** argv) {
   engine::storage::Resources::setRoot("/resources");
   engine::storage::DataFolder::setPath("/data/vumplay");
   VumAppPluginBridge::setSessionFile("/data/qerto-vumapp/active-session");
+  const auto scriptName = takeScript(args);
+  app::Script script;
+  if (scriptName) {
+    const std::string resource = "Scripts/" + *scriptName;
+    auto text = resource.find("..") == std::string::npos ? engine::storage::Resources::loadText(resource)
+                                                         : std::nullopt;
+    if (!text) {
+      std::cerr << "vumplay: no packaged script " << *scriptName << "\n";
+      return 2;
+    }
+    if (auto e = app::HeadlessRunner::parse(*text, script)) {
+      std::cerr << "vumplay: " << resource << ": " << e->message << "\n";
+      return 2;
+    }
+  }
   PlatformConfig config;
   try {
     config = PlatformConfig::load(args);
@@ -55,5 +89,11 @@ int main(int argc, char** argv) {
   options.onFramePresented = [](int frames) {
     if (frames == 1) std::cout << "vumplay: first frame presented" << std::endl;
   };
-  return engine::web::runInBrowser(*world, options) ? 0 : 1;
+  if (!scriptName) return engine::web::runInBrowser(*world, options) ? 0 : 1;
+  if (!engine::web::driveFromLoop(*world, options)) return 1;
+  // Paced, as the headless runner: the 5 s watchdog and the server's replies keep their timing.
+  app::HeadlessRunner runner(*world, std::cout, true);
+  const int code = runner.run(script);
+  std::cout << "vumplay: script ended with exit code " << code << std::endl;
+  return code;
 }

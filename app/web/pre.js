@@ -38,3 +38,23 @@ Module.preRun.push(function () {
     };
   });
 });
+
+// A script run in the page (?script=NAME) steps the world in a loop of its own, as the headless
+// runner does, and waits for the browser's next animation frame at the end of every frame. With
+// WebAssembly's promise integration that wait suspends the whole call stack: main is entered as
+// a promising export, and the frame wait is a suspending import.
+if (typeof WebAssembly.Suspending === "function" && typeof WebAssembly.promising === "function") {
+  Module.instantiateWasm = function (imports, receiveInstance) {
+    imports.env.vum_wait_frame = new WebAssembly.Suspending(function () {
+      return new Promise(function (resolve) { requestAnimationFrame(function () { resolve(); }); });
+    });
+    WebAssembly.instantiateStreaming(fetch(wasmBinaryFile, { credentials: "same-origin" }), imports).then(
+      function (result) {
+        var exports = Object.assign({}, result.instance.exports);
+        exports.main = WebAssembly.promising(result.instance.exports.main);
+        receiveInstance({ exports: exports }, result.module);
+      },
+      function (error) { console.error("vumplay: the program could not be loaded: " + error); });
+    return {};
+  };
+}

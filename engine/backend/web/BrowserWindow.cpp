@@ -25,6 +25,10 @@ EM_JS(void, vum_open_in_new_tab, (const char* address), {
 });
 // clang-format on
 
+// Suspends the caller's whole stack until the browser's next animation frame (pre.js supplies it
+// through WebAssembly.Suspending).
+extern "C" void vum_wait_frame(void);
+
 namespace engine::web {
 
 namespace {
@@ -42,6 +46,7 @@ struct BrowserRun {
   std::chrono::steady_clock::time_point last;
   int presented = 0;
   bool stopped = false;
+  bool externalLoop = false;
 };
 
 void fail(const std::string& message) {
@@ -74,26 +79,24 @@ void browserFrame(void* arg) {
   } catch (const sdl::MissingAsset& e) {
     return stop(run, e.what());
   }
-  if (run.options.afterFrame) run.options.afterFrame();
 }
 
-}  // namespace
-
-bool runInBrowser(World& world, BrowserOptions options) {
-  // Never freed: the browser's loop keeps calling into it for the page's lifetime.
+BrowserRun* openCanvas(World& world, BrowserOptions options, bool externalLoop) {
+  // Never freed: the browser keeps calling into it for the page's lifetime.
   auto* run = new BrowserRun;
+  run->externalLoop = externalLoop;
   run->world = &world;
   run->options = std::move(options);
   const Vec2 size = run->options.referenceResolution;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     fail(std::string("SDL did not start in the page: ") + SDL_GetError());
-    return false;
+    return nullptr;
   }
   run->window = SDL_CreateWindow("vumplay", 0, 0, int(size.x), int(size.y), 0);
   if (run->window) run->renderer = SDL_CreateRenderer(run->window, -1, SDL_RENDERER_ACCELERATED);
   if (!run->renderer) {
     fail(std::string("Could not draw in the page: ") + SDL_GetError());
-    return false;
+    return nullptr;
   }
   Camera::setScreenSize({float(int(size.x)), float(int(size.y))});
   run->box = sdl::Letterbox::fit(size, int(size.x), int(size.y));
@@ -102,7 +105,7 @@ bool runInBrowser(World& world, BrowserOptions options) {
     run->drawer = std::make_unique<sdl::Renderer>(run->renderer, *run->fonts);
   } catch (const sdl::MissingAsset& e) {
     fail(e.what());
-    return false;
+    return nullptr;
   }
   run->drawer->clearColor = run->options.clearColor;
   sdl::applyPreferredLocale();
@@ -125,10 +128,24 @@ bool runInBrowser(World& world, BrowserOptions options) {
       else
         run->audio.reset();
     }
+    if (run->externalLoop) {
+      vum_wait_frame();
+      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
   });
+  return run;
+}
+
+}  // namespace
+
+bool runInBrowser(World& world, BrowserOptions options) {
+  BrowserRun* run = openCanvas(world, std::move(options), false);
+  if (!run) return false;
   run->last = std::chrono::steady_clock::now();
   emscripten_set_main_loop_arg(browserFrame, run, 0, 0);
   return true;
 }
+
+bool driveFromLoop(World& world, BrowserOptions options) { return openCanvas(world, std::move(options), true) != nullptr; }
 
 }  // namespace engine::web

@@ -17,8 +17,6 @@ struct BrowserOptions {
   Color clearColor{0, 0, 0, 1};
   // Called after each frame is drawn, with the count of frames drawn so far.
   std::function<void(int)> onFramePresented;
-  // Called after each frame's step (a script driving the world takes its next action here).
-  std::function<void()> afterFrame;
 };
 
 // Runs the world in the page's canvas, one frame per animation frame of the browser, for as long
@@ -29,5 +27,14 @@ struct BrowserOptions {
 // its audio suspended until the first touch, click or key of the page (SDL resumes it then).
 // Addresses open in a new tab. Returns false when no canvas or renderer could be made.
 bool runInBrowser(World& world, BrowserOptions options);
+
+// For a caller that steps the world itself in a loop of its own (the headless runner's script in
+// the page): sets up the canvas, the drawing and the sound as runInBrowser does, and ends every
+// drawn frame by handing control to the browser until its next animation frame, so the page shows
+// each frame and the network's replies come in. The page's own input is discarded: the script
+// gives the input. The caller must have been entered through WebAssembly's promise integration
+// (pre.js wraps main so), which lets a frame suspend the whole call stack. False when no canvas
+// or renderer could be made.
+bool driveFromLoop(World& world, BrowserOptions options);
 
 }  // namespace engine::web
