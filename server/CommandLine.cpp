@@ -207,6 +207,8 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     return c;
   };
   CLI::App* serveCommand = command("serve", "serve until SIGINT or SIGTERM; writes the ports to listening.json");
+  std::string webFolder;
+  serveCommand->add_option("--web", webFolder, "the web build's folder (build-web), its page served below /play/");
   CLI::App* initCommand =
       command("init", "create the data folder: settings, catalog, pictures, certificate, answer key, database");
   CLI::App* seedCommand = command("seed", "rewrite the default catalog and its pictures");
@@ -250,6 +252,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   }
   try {
     ServerConfig config = configFor(data, o);
+    config.webFolder = webFolder;
     if (*serveCommand) return serve(config);
     if (*initCommand) return init(config, out);
     if (*seedCommand) {

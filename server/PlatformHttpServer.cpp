@@ -20,6 +20,7 @@
 #include "server/ServerLog.h"
 #include "server/SitePictures.h"
 #include "server/TextFiles.h"
+#include "server/WebPage.h"
 
 namespace vum::server {
 
@@ -110,6 +111,21 @@ PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerCon
   api_->set_read_timeout(30, 0);
   api_->set_write_timeout(30, 0);
 
+  // The web page before the API's catch-all: the first matching route serves a request.
+  api_->Get("/play/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    auto began = std::chrono::steady_clock::now();
+    res.status = 404;
+    if (auto page = findWebPageFile(config_.webFolder, req.matches[1].str())) {
+      try {
+        res.set_content(readTextFile(page->file), page->contentType);
+        res.set_header("Cache-Control", "no-cache");
+        res.status = 200;
+      } catch (const std::exception& e) {
+        ServerLog::write(std::string("web page file unreadable: ") + e.what());
+      }
+    }
+    logRequest(req, res.status, began);
+  });
   auto api = [this](const httplib::Request& req, httplib::Response& res) { handleApi(&req, &res); };
   api_->Get(".*", api);
   // POST bodies are read here: the library's own reading answers 413 to any form body over
@@ -136,6 +152,9 @@ PlatformHttpServer::PlatformHttpServer(PlatformService& service, const ServerCon
 
   probe_->new_task_queue = [] { return new httplib::ThreadPool(4); };
   probe_->set_payload_max_length(4096);
+  // The site is public and carries no credentials: any page may read it, so the web page, whose
+  // origin is the API's HTTPS listener, reaches the probe and the pictures on this other port.
+  probe_->set_default_headers({{"Access-Control-Allow-Origin", "*"}});
   probe_->Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
   // The catalog's pictures: files of the pictures folder by plain name, nothing else.
   probe_->Get("/images/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
