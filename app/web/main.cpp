@@ -1,3 +1,6 @@
+#include <emscripten.h>
+
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,6 +19,16 @@
 #include "platform/VumAppPluginBridge.h"
 
 namespace {
+
+// Takes a flag out of the arguments; true when it was there.
+bool takeFlag(std::vector<std::string>& args, const std::string& flag) {
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    if (*it != flag) continue;
+    args.erase(it);
+    return true;
+  }
+  return false;
+}
 
 // Takes "--script NAME" out of the arguments: a packaged script ("demo", "demo-offline") the page
 // runs as the headless runner would, drawing every frame.
@@ -46,6 +59,7 @@ int main(int argc, char** argv) {
   engine::storage::DataFolder::setPath("/data/vumplay");
   VumAppPluginBridge::setSessionFile("/data/qerto-vumapp/active-session");
   const auto scriptName = takeScript(args);
+  const bool drawTimes = takeFlag(args, "--draw-times");
   app::Script script;
   if (scriptName) {
     const std::string resource = "Scripts/" + *scriptName;
@@ -86,8 +100,14 @@ int main(int argc, char** argv) {
   engine::web::BrowserOptions options;
   options.referenceResolution = app::layout::kReferenceResolution;
   options.clearColor = {1.0f, 0.92f, 0.70f, 1};
+  options.reportDrawTimes = drawTimes;
   options.onFramePresented = [](int frames) {
-    if (frames == 1) std::cout << "vumplay: first frame presented" << std::endl;
+    if (frames != 1) return;
+    // The page's clock starts with its navigation.
+    char line[96];
+    std::snprintf(line, sizeof line, "vumplay: first frame presented %.0f ms after the page's start",
+                  emscripten_get_now());
+    std::cout << line << std::endl;
   };
   if (!scriptName) return engine::web::runInBrowser(*world, options) ? 0 : 1;
   if (!engine::web::driveFromLoop(*world, options)) return 1;

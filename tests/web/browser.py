@@ -39,6 +39,8 @@ class Browser:
         self.errors = []
         self.call("Runtime.enable")
         self.call("Page.enable")
+        # The page's viewport is the app's frame, so a screenshot is the frame pixel for pixel.
+        self.call("Emulation.setDeviceMetricsOverride", width=1280, height=720, deviceScaleFactor=1, mobile=False)
 
     def close(self):
         try:

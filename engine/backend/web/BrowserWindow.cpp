@@ -1,10 +1,12 @@
 #include "engine/backend/web/BrowserWindow.h"
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -45,6 +47,8 @@ struct BrowserRun {
   sdl::Letterbox box;
   std::chrono::steady_clock::time_point last;
   int presented = 0;
+  double drawMillis = 0;
+  double drawMostMillis = 0;
   bool stopped = false;
   bool externalLoop = false;
 };
@@ -58,6 +62,20 @@ void stop(BrowserRun& run, const std::string& why) {
   fail(why);
   run.stopped = true;
   emscripten_cancel_main_loop();
+}
+
+void reportDrawTime(BrowserRun& run, double began) {
+  glFinish();
+  const double took = emscripten_get_now() - began;
+  run.drawMillis += took;
+  run.drawMostMillis = std::max(run.drawMostMillis, took);
+  if (run.presented % 300 != 0) return;
+  char line[160];
+  std::snprintf(line, sizeof line, "vumplay: frames %d-%d drawn in %.2f ms on average, at most %.2f ms",
+                run.presented - 299, run.presented, run.drawMillis / 300, run.drawMostMillis);
+  std::cout << line << std::endl;
+  run.drawMillis = 0;
+  run.drawMostMillis = 0;
 }
 
 void browserFrame(void* arg) {
@@ -117,9 +135,11 @@ BrowserRun* openCanvas(World& world, BrowserOptions options, bool externalLoop) 
   SDL_StartTextInput();
 
   world.addFrameHook(FramePhase::Render, [run] {
+    const double began = emscripten_get_now();
     run->drawer->drawFrame(*run->world);
     SDL_RenderPresent(run->renderer);
     ++run->presented;
+    if (run->options.reportDrawTimes) reportDrawTime(*run, began);
     if (run->options.onFramePresented) run->options.onFramePresented(run->presented);
     if (run->presented == 1) {
       run->audio = std::make_shared<sdl::AudioDevice>();

@@ -17,6 +17,9 @@ struct BrowserOptions {
   Color clearColor{0, 0, 0, 1};
   // Called after each frame is drawn, with the count of frames drawn so far.
   std::function<void(int)> onFramePresented;
+  // Prints, every 300 frames, how long drawing a frame took (the renderer's calls until the
+  // browser's GL has executed them): for measuring, since waiting for the GL costs time.
+  bool reportDrawTimes = false;
 };
 
 // Runs the world in the page's canvas, one frame per animation frame of the browser, for as long

@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""The web build in headless Chromium against the local server: the offline and the online demo
+scripts run in the page and must pass; each scene's frame in the page is compared with the
+window's frame of the same state (web_scene_shots) within a tolerance; and the page's size, its
+first frame and its drawing times are measured and written to OUT/figures.txt.
+
+    web_test.py NATIVE_BUILD WEB_BUILD OUT
+
+The server's certificate is trusted through a throw-away NSS database in a temporary HOME (made
+with certutil), never by ignoring certificate errors."""
+
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PAGE_FILES = ["vumplay.html", "vumplay.js", "vumplay.wasm", "vumplay.data"]
+# A scene's frame matches when the pixels differ by at most this much on average (0-255, the
+# largest channel difference of each pixel), and few differ by much: the page's text is drawn with
+# another rasterizer, and animations are caught a frame or two apart.
+MEAN_TOLERANCE = 6.0
+FAR_TOLERANCE = 0.03  # share of pixels differing by more than 64
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok      " if ok else "FAILED  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def closed_port():
+    """A loopback port nothing listens on: the offline runs' site address."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def demo_account():
+    text = open(os.path.join(ROOT, "resources/Scripts/demo.txt")).read()
+    field = "Platform/Canvas/LoginPanel/PanelLoginPanel/"
+    user = re.search("^type " + field + "UserName (.*)$", text, re.M).group(1)
+    password = re.search("^type " + field + "Password (.*)$", text, re.M).group(1)
+    return user, password
+
+
+class Server:
+    def __init__(self, native, web, folder):
+        self.binary = os.path.join(native, "server/vumserver")
+        self.data = os.path.join(folder, "server")
+        config = json.load(open(os.path.join(ROOT, "resources/Config/platform.json")))
+        subprocess.run([self.binary, "init", "--data", self.data, "--token", config["appToken"]], check=True,
+                       stdout=subprocess.DEVNULL)
+        user, password = demo_account()
+        subprocess.run([self.binary, "add-recovery2-account", "--data", self.data, "--user", user, "--answers",
+                        "101,201,301"], input=password + "\n", text=True, check=True, stdout=subprocess.DEVNULL)
+        self.log = open(os.path.join(folder, "server.log"), "w")
+        self.process = subprocess.Popen([self.binary, "serve", "--data", self.data, "--https-port", "0",
+                                         "--probe-port", "0", "--web", os.path.abspath(web)],
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        listening = os.path.join(self.data, "listening.json")
+        for _ in range(100):
+            if os.path.exists(listening) and os.path.getsize(listening) > 0:
+                break
+            if self.process.poll() is not None:
+                raise RuntimeError("the server did not start; see " + self.log.name)
+            time.sleep(0.1)
+        ports = json.load(open(listening))
+        self.https_port = ports["https_port"]
+        self.probe_port = ports["probe_port"]
+        self.certificate = os.path.join(self.data, "server.crt")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(20)
+        self.log.close()
+
+
+def trusting_home(folder, certificate):
+    """A HOME whose NSS database trusts the server's certificate, for Chromium alone."""
+    home = os.path.join(folder, "home")
+    nss = os.path.join(home, ".pki/nssdb")
+    os.makedirs(nss)
+    subprocess.run(["certutil", "-N", "--empty-password", "-d", "sql:" + nss], check=True)
+    subprocess.run(["certutil", "-A", "-d", "sql:" + nss, "-t", "C,,", "-n", "vumplay-local-server", "-i",
+                    certificate], check=True)
+    return home
+
+
+def run_page(home, url, seconds, on_console=None):
+    """Opens the page in a fresh profile and waits for its script to end; returns the console."""
+    browser = Browser(home)
+    try:
+        browser.open(url)
+        end = time.monotonic() + seconds
+        seen = 0
+        while time.monotonic() < end:
+            browser.pump(0.05)
+            for line in browser.console[seen:]:
+                if on_console:
+                    on_console(browser, line)
+            seen = len(browser.console)
+            if any("script ended with exit code" in line for line in browser.console):
+                break
+        return browser.console, browser.errors
+    finally:
+        browser.close()
+
+
+def exit_code(console):
+    for line in console:
+        m = re.search(r"script ended with exit code (\d+)", line)
+        if m:
+            return int(m.group(1))
+    return None
+
+
+def difference(a_path, b_path):
+    a = numpy.asarray(Image.open(a_path).convert("RGB"), dtype=numpy.int16)
+    b = numpy.asarray(Image.open(b_path).convert("RGB"), dtype=numpy.int16)
+    if a.shape != b.shape:
+        return None
+    per_pixel = numpy.abs(a - b).max(axis=2)
+    return float(per_pixel.mean()), float((per_pixel > 64).mean())
+
+
+def main():
+    native, web, out = sys.argv[1:4]
+    os.makedirs(out, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix="vumplay-web-test-")
+    figures = []
+    server = Server(native, web, folder)
+    try:
+        home = trusting_home(folder, server.certificate)
+        page = "https://127.0.0.1:%d/play/" % server.https_port
+        offline = "site-url=http://127.0.0.1:%d" % closed_port()
+        online = "site-url=http://127.0.0.1:%d" % server.probe_port
+
+        size = sum(os.path.getsize(os.path.join(web, f)) for f in PAGE_FILES)
+        figures.append("download: %.1f MB (%s)" % (size / 1e6, ", ".join(
+            "%s %.2f MB" % (f, os.path.getsize(os.path.join(web, f)) / 1e6) for f in PAGE_FILES)))
+        check(size < 10e6, "the page, its script, wasm and data are under 10 MB (%.1f MB)" % (size / 1e6))
+
+        started = time.monotonic()
+        console, errors = run_page(home, page + "?" + offline + "&script=demo-offline", 180)
+        check(exit_code(console) == 0 and not errors,
+              "the offline demo passes in the page (exit code %s, %.0f s)" % (exit_code(console),
+                                                                            time.monotonic() - started))
+        first = [line for line in console if "first frame presented" in line]
+        figures.extend(first[:1])
+
+        started = time.monotonic()
+        console, errors = run_page(home, page + "?" + online + "&script=demo", 180)
+        check(exit_code(console) == 0 and not errors,
+              "the online demo passes in the page (exit code %s, %.0f s)" % (exit_code(console),
+                                                                           time.monotonic() - started))
+        for expected in ["Internet connection found!", "initialized in online mode", "Successful login",
+                         "Sessions report confirmed"]:
+            check(any(expected in line for line in console), "the online demo's log has: " + expected)
+        if failures:
+            open(os.path.join(out, "online-console.txt"), "w").write("\n".join(console) + "\n")
+
+        scenes = os.path.join(ROOT, "resources/Scripts/scenes.txt")
+        native_shots = os.path.join(out, "native")
+        subprocess.run([os.path.join(native, "tests/web/web_scene_shots"), scenes, native_shots, "--" + offline.split("=")[0],
+                        offline.split("=")[1], "--development-url", page.rstrip("/").rsplit("/", 1)[0] +
+                        "/wsmobile/v1", "--server", "Development"], check=True, stdout=subprocess.DEVNULL)
+        # The page is captured as the wait that follows each screenshot line begins.
+        shots = {}
+        lines = open(scenes).read().split("\n")
+        for number, line in enumerate(lines, 1):
+            if line.startswith("# screenshot "):
+                shots[number + 1] = line[len("# screenshot "):]
+        page_shots = os.path.join(out, "page")
+        os.makedirs(page_shots, exist_ok=True)
+
+        def capture(browser, line):
+            m = re.search(r"script\s+line (\d+): wait", line)
+            if m and int(m.group(1)) in shots:
+                browser.screenshot(os.path.join(page_shots, shots[int(m.group(1))] + ".png"))
+
+        console, errors = run_page(home, page + "?" + offline + "&script=scenes&draw-times", 120, capture)
+        check(exit_code(console) == 0 and not errors, "the scenes script passes in the page")
+        figures.extend(line for line in console if "drawn in" in line)
+        for name in shots.values():
+            got = os.path.join(page_shots, name + ".png")
+            want = os.path.join(native_shots, name + ".png")
+            diff = difference(got, want) if os.path.exists(got) else None
+            check(diff is not None and diff[0] <= MEAN_TOLERANCE and diff[1] <= FAR_TOLERANCE,
+                  "the page's %s frame matches the window's (%s)" % (
+                      name, "mean difference %.2f, %.1f %% far off" % (diff[0], diff[1] * 100) if diff else
+                      "no picture"))
+        open(os.path.join(out, "figures.txt"), "w").write("\n".join(figures) + "\n")
+        print("\n".join(figures))
+    finally:
+        server.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
