@@ -1,7 +1,7 @@
 # The browser build's dependencies (emcmake, from scripts/web). Emscripten's sysroot replaces
-# /usr/include, so the header-only libraries of the system are reached through links to their own
-# folders; pugixml and SDL2 are built from the sources scripts/web fetched; libcurl, OpenSSL,
-# cpp-httplib, SQLite and the server are not part of this build.
+# /usr/include, so the header-only libraries of the system (nlohmann-json, CLI11, stb) are reached
+# through links to their own folders; pugixml and SDL2 are built from the sources scripts/web
+# fetched; libcurl, OpenSSL, cpp-httplib, SQLite and the server are not part of this build.
 set(VUM_SDL2_SOURCE "" CACHE PATH "SDL2's source tree (its include/ folder)")
 set(VUM_SDL2_LIBRARY "" CACHE FILEPATH "SDL2 compiled for emscripten (libSDL2.a)")
 set(VUM_PUGIXML_SOURCE "" CACHE PATH "pugixml's source tree")
@@ -13,7 +13,7 @@ endforeach()
 
 set(vum_web_include ${CMAKE_BINARY_DIR}/system-include)
 file(MAKE_DIRECTORY ${vum_web_include})
-foreach(folder IN ITEMS nlohmann stb)
+foreach(folder IN ITEMS nlohmann stb CLI)
   if(NOT EXISTS ${vum_web_include}/${folder})
     file(CREATE_LINK /usr/include/${folder} ${vum_web_include}/${folder} SYMBOLIC)
   endif()
@@ -21,6 +21,9 @@ endforeach()
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${vum_web_include})
+
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 INTERFACE ${vum_web_include})
 
 add_library(vum_stb INTERFACE)
 target_include_directories(vum_stb INTERFACE ${vum_web_include}/stb)

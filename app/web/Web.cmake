@@ -14,6 +14,7 @@ target_include_directories(app_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(app_core PUBLIC platform ui accounts recommendations localization scenes_soundobjects
   scenes_sequencer framework engine_core engine_storage engine_canvas engine_widgets engine_audio engine_anim
   engine_physics engine_device engine_net)
+target_link_libraries(app_core PRIVATE CLI11::CLI11)
 target_compile_definitions(app_core PUBLIC VUM_APP_RESOURCES="/resources")
 
 add_executable(vumplay web/main.cpp)

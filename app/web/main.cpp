@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AssetLibrary.h"
+#include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/Layout.h"
 #include "app/Scenes.h"
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
   app::Script script;
   if (scriptName) {
     const std::string resource = "Scripts/" + *scriptName;
-    auto text = resource.find("..") == std::string::npos ? engine::storage::Resources::loadText(resource)
-                                                         : std::nullopt;
+    auto text =
+        resource.find("..") == std::string::npos ? engine::storage::Resources::loadText(resource) : std::nullopt;
     if (!text) {
       std::cerr << "vumplay: no packaged script " << *scriptName << "\n";
       return 2;
@@ -76,13 +77,14 @@ int main(int argc, char** argv) {
   }
   PlatformConfig config;
   try {
-    config = PlatformConfig::load(args);
-  } catch (const ConfigError& e) {
+    // The platform's options; the app's others (folders, headless runs) are the page's own here.
+    const auto options = app::parseCommandLine(args);
+    config = PlatformConfig::load(options.platformFile, options.platform);
+  } catch (const app::CommandLineError& e) {
     std::cerr << "vumplay: " << e.what() << "\n";
     return 2;
-  }
-  if (!args.empty()) {
-    std::cerr << "vumplay: unknown option '" << args.front() << "' in the page's address\n";
+  } catch (const ConfigError& e) {
+    std::cerr << "vumplay: " << e.what() << "\n";
     return 2;
   }
   PlatformConfig::setCurrent(config);

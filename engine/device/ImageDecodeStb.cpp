@@ -18,9 +18,7 @@ bool looksLikePng(std::span<const uint8_t> b) {
   return b.size() >= 8 && std::memcmp(b.data(), signature, 8) == 0;
 }
 
-bool looksLikeJpeg(std::span<const uint8_t> b) {
-  return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff;
-}
+bool looksLikeJpeg(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff; }
 
 std::optional<DecodedImage> refuse(std::string* error, std::string why) {
   if (error) *error = std::move(why);

@@ -1,11 +1,10 @@
-#include "engine/net/HttpRequest.h"
-
 #include <curl/curl.h>
 
 #include <cctype>
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClientState.h"
+#include "engine/net/HttpRequest.h"
 
 namespace engine::net {
 

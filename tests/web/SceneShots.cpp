@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/AssetLibrary.h"
+#include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/Layout.h"
 #include "app/Scenes.h"
@@ -39,14 +40,15 @@ std::vector<std::pair<std::string, std::string>> shotsOf(const std::string& text
   return shots;
 }
 
-int shoot(const std::string& script, const fs::path& file, std::vector<std::string> platformArgs,
+int shoot(const std::string& script, const fs::path& file, const std::vector<std::string>& platformArgs,
           const fs::path& scratch) {
   engine::StaticState::resetAll();
   fs::remove_all(scratch);
   engine::storage::Resources::setRoot(VUM_APP_RESOURCES);
   engine::storage::DataFolder::setPath(scratch / "data");
   VumAppPluginBridge::setSessionFile(scratch / "active-session");
-  auto config = Qerto::Framework::Managers::PlatformConfig::load(platformArgs);
+  const auto command = app::parseCommandLine(platformArgs);
+  auto config = Qerto::Framework::Managers::PlatformConfig::load(command.platformFile, command.platform);
   Qerto::Framework::Managers::PlatformConfig::setCurrent(config);
   app::AssetLibrary::verifyCatalog();
   app::Script steps;

@@ -166,6 +166,8 @@ bool runInBrowser(World& world, BrowserOptions options) {
   return true;
 }
 
-bool driveFromLoop(World& world, BrowserOptions options) { return openCanvas(world, std::move(options), true) != nullptr; }
+bool driveFromLoop(World& world, BrowserOptions options) {
+  return openCanvas(world, std::move(options), true) != nullptr;
+}
 
 }  // namespace engine::web
