@@ -105,6 +105,19 @@ class Browser:
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
         return result.get("result", {}).get("value")
 
+    def click(self, x, y):
+        """A mouse click at a point of the page (pixels from its top-left)."""
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+            self.pump(0.05)
+
+    def tap(self, x, y):
+        """A finger's tap at a point of the page."""
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.pump(0.05)
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.pump(0.05)
+
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as f:

@@ -173,6 +173,23 @@ def main():
         if failures:
             open(os.path.join(out, "online-console.txt"), "w").write("\n".join(console) + "\n")
 
+        # A person's input in the page: a mouse click on the menu's sound-object button, then a
+        # finger's tap on the scene's back button.
+        browser = Browser(home)
+        try:
+            browser.open(page + "?" + offline)
+            menu = browser.wait_for_console("Scene 1 laid out", 30)
+            browser.pump(1)
+            browser.click(360, 360)
+            clicked = browser.wait_for_console("Scene 2 laid out", 10)
+            browser.pump(1)
+            browser.tap(56, 56)
+            tapped = browser.wait_for_console("Back to the menu", 10)
+        finally:
+            browser.close()
+        check(menu and clicked, "a mouse click in the page opens the sound-object scene")
+        check(menu and clicked and tapped, "a finger's tap in the page goes back to the menu")
+
         scenes = os.path.join(ROOT, "resources/Scripts/scenes.txt")
         native_shots = os.path.join(out, "native")
         subprocess.run([os.path.join(native, "tests/web/web_scene_shots"), scenes, native_shots, "--" + offline.split("=")[0],
