@@ -11,11 +11,13 @@
 #include "app/HeadlessRunner.h"
 #include "app/Layout.h"
 #include "app/Scenes.h"
+#include "engine/backend/sdl/SystemServices.h"
 #include "engine/backend/web/BrowserWindow.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/storage/Storage.h"
+#include "localization/QertoLanguage.h"
 #include "platform/PlatformConfig.h"
 #include "platform/VumAppPluginBridge.h"
 
@@ -94,11 +96,17 @@ int main(int argc, char** argv) {
     std::cerr << "vumplay: " << e.what() << "\n";
     return 3;
   }
+  // The browser's language, before the start scene picks the app's language from the device.
+  engine::sdl::applyPreferredLocale();
   // Never destroyed: the browser calls the frame loop for as long as the page is open.
   auto* world = new engine::World;
   engine::World::setCurrent(world);
   app::scenes::registerAll(*world);
   world->loadScene(app::scenes::kStart);
+  std::cout << "vumplay: the app's language: "
+            << Qerto::Framework::Localization::LanguageCodeName(
+                   Qerto::Framework::Localization::QertoLanguage::CurrentLanguage())
+            << std::endl;
   engine::web::BrowserOptions options;
   options.referenceResolution = app::layout::kReferenceResolution;
   options.clearColor = {1.0f, 0.92f, 0.70f, 1};

@@ -161,6 +161,7 @@ def main():
                                                                             time.monotonic() - started))
         first = [line for line in console if "first frame presented" in line]
         figures.extend(first[:1])
+        check(any("the app's language: EN" in line for line in console), "the app takes the browser's language (English)")
 
         started = time.monotonic()
         console, errors = run_page(home, page + "?" + online + "&script=demo", 180)
@@ -174,8 +175,8 @@ def main():
             open(os.path.join(out, "online-console.txt"), "w").write("\n".join(console) + "\n")
 
         # A person's input in the page: a mouse click on the menu's sound-object button, then a
-        # finger's tap on the scene's back button.
-        browser = Browser(home)
+        # finger's tap on the scene's back button. The browser prefers Spanish.
+        browser = Browser(home, ["--accept-lang=es-ES"])
         try:
             browser.open(page + "?" + offline)
             menu = browser.wait_for_console("Scene 1 laid out", 30)
@@ -189,6 +190,8 @@ def main():
             browser.close()
         check(menu and clicked, "a mouse click in the page opens the sound-object scene")
         check(menu and clicked and tapped, "a finger's tap in the page goes back to the menu")
+        check(any("the app's language: ES" in line for line in browser.console),
+              "the app takes the browser's language (Spanish)")
 
         scenes = os.path.join(ROOT, "resources/Scripts/scenes.txt")
         native_shots = os.path.join(out, "native")

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/Mixer.h"
 #include "engine/backend/sdl/Assets.h"
@@ -47,8 +48,7 @@ struct BrowserRun {
   sdl::Letterbox box;
   std::chrono::steady_clock::time_point last;
   int presented = 0;
-  double drawMillis = 0;
-  double drawMostMillis = 0;
+  std::vector<double> drawMillis;
   bool stopped = false;
   bool externalLoop = false;
 };
@@ -66,16 +66,17 @@ void stop(BrowserRun& run, const std::string& why) {
 
 void reportDrawTime(BrowserRun& run, double began) {
   glFinish();
-  const double took = emscripten_get_now() - began;
-  run.drawMillis += took;
-  run.drawMostMillis = std::max(run.drawMostMillis, took);
-  if (run.presented % 300 != 0) return;
-  char line[160];
-  std::snprintf(line, sizeof line, "vumplay: frames %d-%d drawn in %.2f ms on average, at most %.2f ms",
-                run.presented - 299, run.presented, run.drawMillis / 300, run.drawMostMillis);
+  run.drawMillis.push_back(emscripten_get_now() - began);
+  if (run.drawMillis.size() < 300) return;
+  // The slowest few are the frames that upload a new scene's pictures.
+  auto& t = run.drawMillis;
+  std::sort(t.begin(), t.end());
+  char line[192];
+  std::snprintf(line, sizeof line,
+                "vumplay: frames %d-%d drawn in %.2f ms (median), %.2f ms (95th percentile), at most %.2f ms",
+                run.presented - 299, run.presented, t[t.size() / 2], t[t.size() * 95 / 100], t.back());
   std::cout << line << std::endl;
-  run.drawMillis = 0;
-  run.drawMostMillis = 0;
+  t.clear();
 }
 
 void browserFrame(void* arg) {
@@ -126,7 +127,6 @@ BrowserRun* openCanvas(World& world, BrowserOptions options, bool externalLoop) 
     return nullptr;
   }
   run->drawer->clearColor = run->options.clearColor;
-  sdl::applyPreferredLocale();
   device::Device::setSystemOpener([](const std::string& address) {
     vum_open_in_new_tab(address.c_str());
     return true;
