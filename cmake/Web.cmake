@@ -39,4 +39,8 @@ set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_LOCATION ${VUM_SDL2_LIBRARY
 # Exceptions are part of the engine's contract (read errors, missing assets).
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# libc++ 13's coroutines, made visible in std (cmake/web-include/coroutine).
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/cmake/web-include)
+# clang 14 warns that the coroutine library under std::experimental goes away in clang 15; it is
+# the only one libc++ 13 has.
+add_compile_options(-Wno-deprecated-experimental-coroutine)

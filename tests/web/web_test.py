@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """The web build in headless Chromium against the local server: the offline and the online demo
-scripts run in the page and must pass; each scene's frame in the page is compared with the
-window's frame of the same state (web_scene_shots) within a tolerance; and the page's size, its
-first frame and its drawing times are measured and written to OUT/figures.txt.
+scripts run in the page and must pass; a person's click and tap work, the sound starts with the
+first click and a tapped figure is heard, the browser's language is the app's; each scene's frame
+in the page is compared with the window's frame of the same state (web_scene_shots) within a
+tolerance; and the page's size, its first frame and its drawing times are measured and written to
+OUT/figures.txt.
 
     web_test.py NATIVE_BUILD WEB_BUILD OUT
 
 The server's certificate is trusted through a throw-away NSS database in a temporary HOME (made
 with certutil), never by ignoring certificate errors."""
 
+import http.server
 import json
 import os
 import re
@@ -17,6 +20,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import numpy
@@ -35,6 +39,21 @@ FAR_TOLERANCE = 0.03  # share of pixels differing by more than 64
 
 failures = []
 
+# Wraps the audio output of SDL's Web Audio backend: after SDL has filled each block, the
+# loudest block's RMS (first channel) so far is in window.vumLoudest.
+LOUDNESS_PROBE = """(() => {
+  const node = Module.SDL2.audio.scriptProcessorNode;
+  const fill = node.onaudioprocess;
+  window.vumLoudest = 0;
+  node.onaudioprocess = (e) => {
+    fill(e);
+    const d = e.outputBuffer.getChannelData(0);
+    let sum = 0;
+    for (let i = 0; i < d.length; ++i) sum += d[i] * d[i];
+    window.vumLoudest = Math.max(window.vumLoudest, Math.sqrt(sum / d.length));
+  };
+})()"""
+
 
 def check(ok, what):
     print(("ok      " if ok else "FAILED  ") + what, flush=True)
@@ -47,6 +66,37 @@ def closed_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+class HostileSite(http.server.BaseHTTPRequestHandler):
+    """A site that answers the probe with a redirect (flood = False) or a flood past its cap."""
+
+    flood = False
+    asked = []
+
+    def do_GET(self):
+        self.asked.append(self.path)
+        self.send_response(200 if self.flood else 302)
+        self.send_header("Access-Control-Allow-Origin", "*")
+        if not self.flood:
+            self.send_header("Location", "/again")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        self.end_headers()
+        chunk = b"x" * 65536
+        try:
+            for _ in range(64):  # 4 MiB, twice the probe's cap, without a declared length
+                self.wfile.write(chunk)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def log_message(self, *args):
+        pass
+
+
+class FloodingSite(HostileSite):
+    flood = True
 
 
 def demo_account():
@@ -174,21 +224,67 @@ def main():
         if failures:
             open(os.path.join(out, "online-console.txt"), "w").write("\n".join(console) + "\n")
 
-        # A person's input in the page: a mouse click on the menu's sound-object button, then a
-        # finger's tap on the scene's back button. The browser prefers Spanish.
-        browser = Browser(home, ["--accept-lang=es-ES"])
+        # A hostile site: a redirect answer is a working connection, yet nothing follows it; a
+        # flood ends at the probe's cap with the warning naming it.
+        hostile = [http.server.ThreadingHTTPServer(("127.0.0.1", 0), kind) for kind in (HostileSite, FloodingSite)]
+        for site in hostile:
+            threading.Thread(target=site.serve_forever, daemon=True).start()
+        redirecting, flooding = ("http://127.0.0.1:%d" % site.server_address[1] for site in hostile)
+        try:
+            browser = Browser(home)
+            try:
+                browser.open(page + "?site-url=" + redirecting)
+                found = browser.wait_for_console("Internet connection found!", 20)
+            finally:
+                browser.close()
+            check(found and "/again" not in HostileSite.asked,
+                  "a redirect answer to the probe is a working connection in the page, and is not followed")
+            browser = Browser(home)
+            try:
+                browser.open(page + "?site-url=" + flooding)
+                capped = browser.wait_for_console("Reply longer than its cap of", 20)
+                browser.pump(1)
+            finally:
+                browser.close()
+            check(capped and any("maxProbeBytes" in line for line in browser.console) and
+                  not any("Internet connection found!" in line for line in browser.console),
+                  "a flood from the probe's site fails at the cap, with the warning naming it")
+        finally:
+            for site in hostile:
+                site.shutdown()
+
+        # A person in the page: a mouse click on the menu's sound-object button (the page's first
+        # gesture, which lets its sound start), a click on the drum, whose sound is measured where
+        # it leaves for the speakers, then a finger's tap on the scene's back button. The browser
+        # prefers Spanish.
+        browser = Browser(home, ["--accept-lang=es-ES", "--autoplay-policy=document-user-activation-required"])
+        audio_state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
         try:
             browser.open(page + "?" + offline)
             menu = browser.wait_for_console("Scene 1 laid out", 30)
             browser.pump(1)
+            before = browser.evaluate(audio_state)
             browser.click(360, 360)
             clicked = browser.wait_for_console("Scene 2 laid out", 10)
             browser.pump(1)
+            after = browser.evaluate(audio_state)
+            browser.evaluate(LOUDNESS_PROBE)
+            browser.pump(1)
+            quiet = browser.evaluate("window.vumLoudest")
+            browser.evaluate("window.vumLoudest = 0")
+            browser.click(240, 215)
+            browser.pump(1.5)
+            drum = browser.evaluate("window.vumLoudest")
             browser.tap(56, 56)
             tapped = browser.wait_for_console("Back to the menu", 10)
         finally:
             browser.close()
         check(menu and clicked, "a mouse click in the page opens the sound-object scene")
+        check(before == "suspended" and after == "running",
+              "the page's sound is held until the first click, then runs (%s, then %s)" % (before, after))
+        check(quiet is not None and drum is not None and quiet < 0.001 and drum > 0.02,
+              "the drum's sound reaches the page's audio output (loudest block RMS %s before the tap, %s after)" %
+              (quiet, drum))
         check(menu and clicked and tapped, "a finger's tap in the page goes back to the menu")
         check(any("the app's language: ES" in line for line in browser.console),
               "the app takes the browser's language (Spanish)")

@@ -16,7 +16,6 @@
 #include "engine/backend/sdl/AudioDevice.h"
 #include "engine/backend/sdl/InputBridge.h"
 #include "engine/backend/sdl/Renderer.h"
-#include "engine/backend/sdl/SystemServices.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
