@@ -14,9 +14,13 @@ import websocket
 
 
 class Browser:
-    def __init__(self, home, extra_args=()):
+    def __init__(self, home, extra_args=(), profile=None):
+        """A fresh profile, or the given one again (what the page stored there stays)."""
         self.home = home
-        self.profile = tempfile.mkdtemp(prefix="chromium-", dir=home)
+        self.profile = profile or tempfile.mkdtemp(prefix="chromium-", dir=home)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)
         env = dict(os.environ, HOME=home)
         self.process = subprocess.Popen(
             ["chromium", "--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
@@ -24,7 +28,6 @@ class Browser:
              "--window-size=1280,720", "--hide-scrollbars", "--no-first-run", "--mute-audio", *extra_args,
              "about:blank"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.monotonic() + 30
         while not (os.path.exists(port_file) and os.path.getsize(port_file) > 0):
             if time.monotonic() > deadline or self.process.poll() is not None:
@@ -42,11 +45,14 @@ class Browser:
         # The page's viewport is the app's frame, so a screenshot is the frame pixel for pixel.
         self.call("Emulation.setDeviceMetricsOverride", width=1280, height=720, deviceScaleFactor=1, mobile=False)
 
-    def close(self):
+    def close(self, kill=False):
         try:
             self.socket.close()
         finally:
-            self.process.terminate()
+            if kill:
+                self.process.kill()
+            else:
+                self.process.terminate()
             try:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:

@@ -150,9 +150,10 @@ def trusting_home(folder, certificate):
     return home
 
 
-def run_page(home, url, seconds, on_console=None):
-    """Opens the page in a fresh profile and waits for its script to end; returns the console."""
-    browser = Browser(home)
+def run_page(home, url, seconds, on_console=None, profile=None):
+    """Opens the page in a fresh profile (or the one given) and waits for its script to end;
+    returns the console. The browser is killed at the end."""
+    browser = Browser(home, profile=profile)
     try:
         browser.open(url)
         end = time.monotonic() + seconds
@@ -167,7 +168,7 @@ def run_page(home, url, seconds, on_console=None):
                 break
         return browser.console, browser.errors
     finally:
-        browser.close()
+        browser.close(kill=True)
 
 
 def exit_code(console):
@@ -205,13 +206,25 @@ def main():
         check(size < 10e6, "the page, its script, wasm and data are under 10 MB (%.1f MB)" % (size / 1e6))
 
         started = time.monotonic()
-        console, errors = run_page(home, page + "?" + offline + "&script=demo-offline", 180)
+        profile = os.path.join(home, "kept-profile")
+        console, errors = run_page(home, page + "?" + offline + "&script=demo-offline", 180, profile=profile)
         check(exit_code(console) == 0 and not errors,
               "the offline demo passes in the page (exit code %s, %.0f s)" % (exit_code(console),
                                                                             time.monotonic() - started))
         first = [line for line in console if "first frame presented" in line]
         figures.extend(first[:1])
         check(any("the app's language: EN" in line for line in console), "the app takes the browser's language (English)")
+        # The browser was killed after the demo: what the app wrote is in the page's IndexedDB
+        # when the page opens again (the terms cache, the offline sessions of the default player).
+        stored = any("No cache found" in line for line in console)
+        browser = Browser(home, profile=profile)
+        try:
+            browser.open(page + "?" + offline)
+            reopened = browser.wait_for_console("Scene 1 laid out", 30)
+        finally:
+            browser.close(kill=True)
+        check(stored and reopened and not any("No cache found" in line for line in browser.console),
+              "the page's files outlive a killed browser (found again when the page reopens)")
 
         started = time.monotonic()
         console, errors = run_page(home, page + "?" + online + "&script=demo", 180)
