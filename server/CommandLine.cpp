@@ -222,6 +222,8 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   serveCommand->add_flag("--accept-clients-without-credential", acceptWithoutCredential,
                          "take requests about a player's data that carry no player credential, as apps made before "
                          "it send them (a wrong credential is still refused)");
+  std::string webFolder;
+  serveCommand->add_option("--web", webFolder, "the web build's folder (build-web), its page served below /play/");
   CLI::App* initCommand =
       command("init", "create the data folder: settings, catalog, pictures, certificate, answer key, database");
   CLI::App* seedCommand = command("seed", "rewrite the default catalog and its pictures");
@@ -266,6 +268,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   try {
     ServerConfig config = configFor(data, o);
     config.acceptClientsWithoutCredential = acceptWithoutCredential;
+    config.webFolder = webFolder;
     if (*serveCommand) return serve(config);
     if (*initCommand) return init(config, out);
     if (*seedCommand) {

@@ -17,6 +17,7 @@
 #include "server/SitePictures.h"
 #include "server/TextFiles.h"
 #include "server/UrlUnescape.h"
+#include "server/WebPage.h"
 
 namespace vum::server {
 
@@ -32,15 +33,23 @@ void logExchange(std::string_view method, std::string_view path, int status, Ste
                    std::to_string(micros / 1000) + "." + std::to_string(micros % 1000 / 100) + "ms");
 }
 
-MHD_Result queueReply(MHD_Connection* connection, int status, const std::string& body, const char* contentType) {
+using ExtraHeaders = std::initializer_list<std::pair<const char*, const char*>>;
+
+MHD_Result queueReply(MHD_Connection* connection, int status, const std::string& body, const char* contentType,
+                      ExtraHeaders headers = {}) {
   MHD_Response* response =
       MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
   if (!response) return MHD_NO;
   if (!body.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentType);
+  for (const auto& [name, value] : headers) MHD_add_response_header(response, name, value);
   MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), response);
   MHD_destroy_response(response);
   return queued;
 }
+
+// The site is public and carries no credentials: any page may read it, so the web page, whose
+// origin is the API's HTTPS listener, reaches the probe and the pictures on this other port.
+const ExtraHeaders PUBLIC = {{"Access-Control-Allow-Origin", "*"}};
 
 const char* headerOf(MHD_Connection* connection, const char* name) {
   return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
@@ -69,6 +78,26 @@ struct PlatformHttpServer::Callbacks {
     PlatformService::Reply reply;
   };
 
+  // The app's web page and its files below "/play/" (with `--web`), on the API's port so that the
+  // API is the page's own origin; anything else below it is 404.
+  static MHD_Result webPage(const PlatformHttpServer& server, MHD_Connection* connection, const std::string& path,
+                            SteadyClock::time_point began) {
+    int status = 404;
+    std::string content;
+    const char* type = "";
+    if (auto page = findWebPageFile(server.config_.webFolder, std::string_view(path).substr(6))) {
+      try {
+        content = readTextFile(page->file);
+        type = page->contentType;
+        status = 200;
+      } catch (const std::exception& e) {
+        ServerLog::write(std::string("web page file unreadable: ") + e.what());
+      }
+    }
+    logExchange("GET", path, status, began);
+    return queueReply(connection, status, content, type, {{"Cache-Control", "no-cache"}});
+  }
+
   static MHD_Result onApi(void* self, MHD_Connection* connection, const char* url, const char* method,
                           const char* /*version*/, const char* upload, std::size_t* uploadSize, void** state) {
     auto& server = *static_cast<PlatformHttpServer*>(self);
@@ -77,6 +106,8 @@ struct PlatformHttpServer::Callbacks {
       server.apiDeadlines_->headersIn(connection);
       auto began = SteadyClock::now();
       const std::string path(url);
+      const std::string play = "/play/";
+      if (std::strcmp(method, "GET") == 0 && path.starts_with(play)) return webPage(server, connection, path, began);
       int refused = server.requests_.refusal(method, path, headerOf(connection, SiteEndpoints::APP_TOKEN_HEADER.data()),
                                              headerOf(connection, MHD_HTTP_HEADER_CONTENT_LENGTH));
       if (refused) {
@@ -150,9 +181,9 @@ struct PlatformHttpServer::Callbacks {
     }
     const std::string path(url);
     if (std::strcmp(method, "GET") != 0) return queueReply(connection, 404, "", "");
-    if (path == "/") return queueReply(connection, 200, "ok\n", "text/plain");
+    if (path == "/") return queueReply(connection, 200, "ok\n", "text/plain", PUBLIC);
     const std::string images = "/images/";
-    if (!path.starts_with(images)) return queueReply(connection, 404, "", "");
+    if (!path.starts_with(images)) return queueReply(connection, 404, "", "", PUBLIC);
     auto began = SteadyClock::now();
     int status = 404;
     std::string content;
@@ -166,10 +197,10 @@ struct PlatformHttpServer::Callbacks {
         ServerLog::write(std::string("picture unreadable: ") + e.what());
       }
       logExchange(method, path, status, began);
-      return queueReply(connection, status, content, type);
+      return queueReply(connection, status, content, type, PUBLIC);
     }
     logExchange(method, path, status, began);
-    return queueReply(connection, status, "", "");
+    return queueReply(connection, status, "", "", PUBLIC);
   }
 
   static void onSiteDone(void* self, MHD_Connection* connection, void** state, MHD_RequestTerminationCode /*why*/) {

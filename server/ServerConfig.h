@@ -46,6 +46,9 @@ struct ServerConfig {
   std::string postgresConnection;   // libpq connection text; may hold a password, never logged
   int postgresConnections = 16;     // connections a server process keeps open; requests share them
   std::string sqliteSync = "full";  // "full" or "normal"
+  // The web build's folder (build-web), whose page is served below "/play/"; empty for none. Given
+  // per run ("serve --web DIR"), never kept in the settings file.
+  std::filesystem::path webFolder;
 
   static constexpr const char* FILE_NAME = "server.json";
   // 0 lets the system pick a free port.

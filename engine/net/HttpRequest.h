@@ -36,7 +36,9 @@ struct ReplyLimits {
 // server sent.
 //
 // Redirects: get() and post() follow none (a 3xx answer is the reply), since the headers they
-// carry may be credentials that libcurl would hand to whatever host a redirect names.
+// carry may be credentials that libcurl would hand to whatever host a redirect names. In the
+// browser a redirect's status is hidden from the page: such a reply has the status 300 and no
+// body.
 // getFollowingRedirects() sends no header of ours and follows up to ten, never from https to
 // plain http.
 //
@@ -80,6 +82,8 @@ class HttpRequest {
   enum class Method { Get, Post };
   void start(Method method, std::string body, const Headers& headers, bool followRedirects);
   void finish(int curlResult);
+  // The browser build: takes the outcome of the page's finished fetch.
+  void collect();
   void fail(std::string error);
   void detach();
   std::string overCapMessage() const;
@@ -89,6 +93,7 @@ class HttpRequest {
 
   std::string url_;
   void* easy_ = nullptr;        // CURL*, while running
+  int fetch_ = 0;               // the page's fetch in the browser build, while running
   void* headerList_ = nullptr;  // curl_slist*, while running
   std::string postBody_;
   bool done_ = false;

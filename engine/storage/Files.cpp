@@ -77,10 +77,12 @@ bool isTemporaryName(std::string_view name) {
 }
 
 int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system without the flag: the name was free a moment ago, and nothing else of the app
-  // moves files aside at the same time.
+#endif
+  // A file system without the flag (or a system without the call, as the browser's): the name
+  // was free a moment ago, and nothing else of the app moves files aside at the same time.
   struct stat st;
   if (::lstat(to.c_str(), &st) == 0) {
     errno = EEXIST;

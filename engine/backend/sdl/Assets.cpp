@@ -1,7 +1,9 @@
 #include "engine/backend/sdl/Assets.h"
 
 #include <SDL_image.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,17 @@
 namespace engine::sdl {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+
+// The browser build packs the faces into the page's files at /fonts (scripts/web).
+std::filesystem::path tryFindFont(const std::string& fileName) {
+  std::filesystem::path path = "/fonts/" + fileName;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) ? path : std::filesystem::path();
+}
+
+#else
 
 // The font files fontconfig knows, listed once: loading its configuration and fonts is the
 // costly part, and the regular and the bold face are looked up one after the other.
@@ -59,6 +72,8 @@ std::filesystem::path tryFindFont(const std::string& fileName) {
   if (path.empty()) path = fromPackageList(fileName);
   return path;
 }
+
+#endif
 
 }  // namespace
 

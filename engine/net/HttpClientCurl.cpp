@@ -1,11 +1,10 @@
-#include "engine/net/HttpClient.h"
-
 #include <curl/curl.h>
 
 #include <vector>
 
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "engine/net/HttpClient.h"
 #include "engine/net/HttpClientState.h"
 #include "engine/net/HttpRequest.h"
 

@@ -1,0 +1,12 @@
+#pragma once
+
+// The part of SDL_image's interface the window's backend uses, for the browser build: pictures
+// read with stb_image (BrowserImages.cpp). Writing pictures is not part of it.
+#include <SDL.h>
+
+#define IMG_INIT_PNG 0x00000002
+
+int IMG_Init(int flags);
+void IMG_Quit(void);
+SDL_Surface* IMG_Load(const char* file);
+#define IMG_GetError SDL_GetError
