@@ -84,7 +84,7 @@ inline void oversize(int port, int index, const char* token, std::size_t declare
       "POST /wsmobile/v1/game/reportsessions HTTP/1.1\r\nHost: localhost\r\nX-vumvumvum-app-token: " +
       std::string(token) +
       "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(declared) + "\r\n\r\n";
-  const std::string chunk(64 * 1024, 'a');
+  const std::string chunk(size_t{64} * 1024, 'a');
   while (!stop) {
     int s = connectFrom(from, port, true);
     if (s < 0) {

@@ -109,8 +109,8 @@ void BM_StoreSession_VersusDurableWrite(benchmark::State& state) {
   DataFolder folder;
   fillToBound();
   const std::string save = state.range(0) == 0   ? std::string("{\"levelProgressList\":[]}")
-                           : state.range(0) == 1 ? std::string(2 * 1024 * 1024, 'g')
-                                                 : escapingSave(2 * 1024 * 1024);
+                           : state.range(0) == 1 ? std::string(size_t{2} * 1024 * 1024, 'g')
+                                                 : escapingSave(size_t{2} * 1024 * 1024);
   const auto cache = folder.path / "sessionsCache_0.db";
   double storing = 0;
   double writing = 0;

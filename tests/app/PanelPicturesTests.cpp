@@ -263,8 +263,10 @@ class PanelPictures : public ::testing::Test {
     long differing = 0;
     for (int y = 0; y < a->h; ++y)
       for (int x = 0; x < a->w; ++x) {
-        const auto* p = static_cast<const Uint8*>(a->pixels) + y * a->pitch + x * 4;
-        const auto* q = static_cast<const Uint8*>(b->pixels) + y * b->pitch + x * 4;
+        const auto* p =
+            static_cast<const Uint8*>(a->pixels) + static_cast<ptrdiff_t>(y) * a->pitch + static_cast<ptrdiff_t>(x) * 4;
+        const auto* q =
+            static_cast<const Uint8*>(b->pixels) + static_cast<ptrdiff_t>(y) * b->pitch + static_cast<ptrdiff_t>(x) * 4;
         int most = 0;
         for (int i = 0; i < 3; ++i) most = std::max(most, std::abs(p[i] - q[i]));
         if (most > 48) ++differing;

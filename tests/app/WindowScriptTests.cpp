@@ -81,7 +81,7 @@ TEST(WindowScript, ClicksGoThroughTheWindowAndScreenshotsShowTheFrameOfTheStep) 
     EXPECT_EQ(s->w, 1280);
     EXPECT_EQ(s->h, 720);
     // Between the figures, and between the menu's buttons.
-    const auto* p = static_cast<const Uint8*>(s->pixels) + 360 * s->pitch + 640 * 4;
+    const auto* p = static_cast<const Uint8*>(s->pixels) + ptrdiff_t{360} * s->pitch + ptrdiff_t{640} * 4;
     EXPECT_NEAR(p[0], rgb.r, 8);
     EXPECT_NEAR(p[1], rgb.g, 8);
     EXPECT_NEAR(p[2], rgb.b, 8);

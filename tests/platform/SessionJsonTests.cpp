@@ -23,7 +23,7 @@ std::string everyAsciiCharacter() {
   return text;
 }
 
-GameSessionData sessionWith(std::string text, int gameId = 7) {
+GameSessionData sessionWith(const std::string& text, int gameId = 7) {
   GameSessionData s;
   s.player_id = "42";
   s.game_id = gameId;

@@ -55,7 +55,7 @@ class CheckLayers(unittest.TestCase):
             ("library into the tests", {"platform/Manager.cpp": ["tests/support/Fixture.h"]}, "platform/Manager.cpp:4:"),
             ("test above its library", {"tests/platform/ManagerTests.cpp": ["accounts/Login.cpp"]},
              "tests/platform/ManagerTests.cpp:5:"),
-            ("server test into the client", {"tests/server/ServiceTests.cpp": ["platform/Manager.cpp"]},
+            ("server test into the app", {"tests/server/ServiceTests.cpp": ["app/App.cpp"]},
              "tests/server/ServiceTests.cpp:4:"),
             ("bench on the server and the client", {"bench/manager_bench.cpp": ["server/Service.cpp"]},
              "bench/manager_bench.cpp:2:"),

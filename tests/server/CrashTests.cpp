@@ -78,8 +78,7 @@ std::optional<std::string> postForm(httplib::SSLClient& c, const Endpoints::Requ
             vum::server::FormFields::encode(value);
   httplib::Headers headers{{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}};
   if (!credential.empty()) headers.emplace(std::string(Endpoints::PLAYER_CREDENTIAL_HEADER), credential);
-  auto r = c.Post(std::string(Endpoints::API_PATH) + request.path, headers, body,
-                  "application/x-www-form-urlencoded");
+  auto r = c.Post(std::string(Endpoints::API_PATH) + request.path, headers, body, "application/x-www-form-urlencoded");
   if (!r || r->status != 200) return std::nullopt;
   return r->body;
 }

@@ -275,8 +275,7 @@ HttpReply ServerTest::postBody(const std::string& path, const std::string& body,
   httplib::Headers headers;
   if (token) headers.emplace(std::string(Endpoints::APP_TOKEN_HEADER), token);
   if (credential) headers.emplace(std::string(Endpoints::PLAYER_CREDENTIAL_HEADER), *credential);
-  auto r = client_->Post(std::string(Endpoints::API_PATH) + path, headers, body,
-                         "application/x-www-form-urlencoded");
+  auto r = client_->Post(std::string(Endpoints::API_PATH) + path, headers, body, "application/x-www-form-urlencoded");
   if (!r) return {};
   auto reply = nlohmann::json::parse(r->body, nullptr, false);
   if (reply.is_object() && reply.contains("credential") && reply["credential"].is_string() &&
