@@ -5,6 +5,7 @@
 
 #include "app/AssetLibrary.h"
 #include "app/HeadlessRunner.h"
+#include "app/ParentsChoices.h"
 #include "app/Scenes.h"
 #include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/device/AndroidEmulation.h"
 #include "engine/device/Device.h"
+#include "engine/device/ParentGate.h"
 #include "engine/json/Json.h"
 #include "engine/storage/Storage.h"
 #include "platform/PlatformConfig.h"
@@ -30,7 +32,8 @@ namespace {
 struct AppConfigFile {
   std::string dataFolder;
   std::string manifestsFolder;
-  VUM_RECORD(AppConfigFile, dataFolder, manifestsFolder)
+  bool parentGate = true;
+  VUM_RECORD(AppConfigFile, dataFolder, manifestsFolder, parentGate)
 };
 
 void readAppConfig(AppOptions& o) {
@@ -45,6 +48,7 @@ void readAppConfig(AppOptions& o) {
   if (!file) return;
   if (!o.dataFolder && !file->dataFolder.empty()) o.dataFolder = file->dataFolder;
   if (!o.manifests && !file->manifestsFolder.empty()) o.manifests = file->manifestsFolder;
+  if (!o.parentGate) o.parentGate = file->parentGate;
 }
 
 }  // namespace
@@ -92,6 +96,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (options.dataFolder) engine::storage::DataFolder::setPath(*options.dataFolder);
   if (options.manifests) engine::device::AndroidEmulation::setAppsFolder(*options.manifests);
   if (options.activeSessionFile) VumAppPluginBridge::setSessionFile(*options.activeSessionFile);
+  engine::device::ParentGate::setRequired(options.parentGate.value_or(true));
   PlatformConfig::setCurrent(config);
 
   Script script;
@@ -135,6 +140,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
   engine::World world;
   engine::World::setCurrent(&world);
   scenes::registerAll(world);
+  ParentsChoices::applyAtStart(world);
   bool firstFrameSeen = false;
   auto firstFramePresented = [&] {
     if (firstFrameSeen || !options.startupTime) return;

@@ -81,6 +81,10 @@ void define(CLI::App& cli, AppOptions& o) {
       ->check(kNotEmpty)
       ->default_str(VumAppPluginBridge::sessionFile().string())
       ->group(kAppGroup);
+  cli.add_flag_function(
+         "--parent-gate,!--no-parent-gate", [&o](std::int64_t count) { o.parentGate = count > 0; },
+         "ask a grown-up's question before opening an address or another app (or not: kiosks, tests)")
+      ->group(kAppGroup);
   cli.add_flag("--startup-time", o.startupTime, "print the time from the start to the first frame presented")
       ->group(kAppGroup);
 

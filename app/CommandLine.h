@@ -14,8 +14,8 @@ namespace app {
 // one stops the app before it has loaded or written anything. `--help` is made from the same
 // definitions. Each option also takes the form --name=value.
 //
-// The data and manifests folders may also be set in the packaged "Config/app" file
-// ("dataFolder", "manifestsFolder"); the command line wins.
+// The data and manifests folders and the parent gate may also be set in the packaged "Config/app"
+// file ("dataFolder", "manifestsFolder", "parentGate"); the command line wins.
 struct AppOptions {
   bool help = false;
   bool version = false;
@@ -27,6 +27,8 @@ struct AppOptions {
   std::optional<std::filesystem::path> resources;
   std::optional<std::filesystem::path> manifests;
   std::optional<std::filesystem::path> activeSessionFile;
+  // Whether a grown-up's question guards every way out of the app; none: the configuration's.
+  std::optional<bool> parentGate;
   // The platform's configuration file instead of the packaged one, and the values over it.
   std::optional<std::filesystem::path> platformFile;
   Qerto::Framework::Managers::PlatformConfig::Overrides platform;

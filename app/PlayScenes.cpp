@@ -5,6 +5,7 @@
 #include "app/AssetLibrary.h"
 #include "app/BackToMenu.h"
 #include "app/Layout.h"
+#include "app/ParentsLayout.h"
 #include "app/Scenes.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationPlayer.h"
@@ -103,6 +104,7 @@ void buildMenu(engine::World& w) {
           ui->gameRecommendationsPanel->Show(0);
       },
       50);
+  addParentsCornerButton(w);
 }
 
 // --- the sound-object scene ------------------------------------------------------------------

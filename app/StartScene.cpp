@@ -16,6 +16,7 @@
 #include "app/AssetLibrary.h"
 #include "app/EmptyNotice.h"
 #include "app/Layout.h"
+#include "app/ParentsLayout.h"
 #include "app/Scenes.h"
 #include "engine/audio/SoundEmitter.h"
 #include "engine/canvas/Canvas.h"
@@ -673,6 +674,8 @@ void buildStart(engine::World& w) {
   buildTrophies(w, canvasObject, ui);
   buildRecommendations(w, canvasObject, ui);
   buildAlert(w, canvasObject, ui);
+  buildParentsCorner(w, canvasObject);
+  buildParentGate(w, canvasObject, ui);
 
   auto& access = element(w, "AccessIcon", canvasObject, {1, 1}, {-50, -50}, {64, 64});
   image(access, {1, 1, 1, 1}, "AccessIcon");

@@ -93,6 +93,11 @@ void QertoLanguage::LoadAvailableLanguages() {
     if (storage::Resources::exists(languageFile(code, first))) availableLanguages.emplace_back(LanguageCodeName(code));
 }
 
+LanguageCode QertoLanguage::DeviceLanguage() {
+  EnsureInitialized();
+  return ChooseStartLanguage();
+}
+
 LanguageCode QertoLanguage::ChooseStartLanguage() {
   const LanguageCode fallback = QertoLocalizationSettings::GetLanguageEnum(settings().defaultLangCode);
   if (!settings().useSystemLanguagePerDefault) return fallback;

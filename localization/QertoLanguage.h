@@ -33,6 +33,8 @@ class QertoLanguage {
   static std::optional<std::vector<unsigned char>> GetAsset(const std::string& name);
 
   static LanguageCode LanguageNameToCode(engine::device::SystemLanguage systemLanguage);
+  // The language the device's settings choose among the shipped ones, as at the first use.
+  static LanguageCode DeviceLanguage();
   // Calls the method by name on every component of every active root and its active
   // descendants; only one parameter can be passed on.
   static void SendMonoMessage(const std::string& methodString, const std::vector<std::any>& parameters);

@@ -13,6 +13,7 @@ class GameRecommendationsPanel;
 class VersionUpdatePanel;
 class TrophiesPanel;
 class AlertPanel;
+class ParentGatePanel;
 }  // namespace Qerto::Framework::UI
 
 class ActiveSessionPanel;

@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/device/ParentGate.h"
 #include "ui/FrameTime.h"
+#include "ui/ParentGatePanel.h"
 
 namespace Qerto::Framework::UI {
 
@@ -12,6 +14,16 @@ VumAppUI::VumAppUI() {
 }
 
 void VumAppUI::Init() {
+  // Without its gate panel (not laid out, or the root gone) the way out stays shut.
+  engine::device::ParentGate::setQuestion([root = engine::Ref<VumAppUI>(this)](std::function<void(bool)> answered) {
+    ParentGatePanel* gate = root ? root->parentGatePanel.get() : nullptr;
+    if (!gate) {
+      engine::Log::warning("Parent gate: no gate panel to ask with, nothing opened");
+      answered(false);
+      return;
+    }
+    gate->Ask(std::move(answered));
+  });
   SetAccessIconEnabled(false);
   if (!activeEventSystem) {
     engine::Log::warning(

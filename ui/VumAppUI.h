@@ -32,6 +32,8 @@ class VumAppUI : public Utils::QertoMonoSingleton<VumAppUI> {
   engine::Ref<VersionUpdatePanel> versionUpdatePanel;
   PanelRef<TrophiesPanel> trophiesPanel;
   engine::Ref<AlertPanel> alertPanel;
+  // Asks before every way out of the app; see engine::device::ParentGate.
+  engine::Ref<ParentGatePanel> parentGatePanel;
   engine::Ref<::VumAppSplash> splashScreen;
   engine::Ref<engine::canvas::Image> backdroundDimmer;
   engine::Ref<engine::SceneObject> accessIcon;

@@ -54,6 +54,8 @@ size_t Mixer::emitterCount() const {
   return static_cast<size_t>(std::count_if(emitters_.begin(), emitters_.end(), [](const auto& e) { return bool(e); }));
 }
 
+void Mixer::setVolume(float volume) { volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f; }
+
 void Mixer::mixFrame() {
   const Time& time = world_.time();
   if (!started_) {
@@ -70,7 +72,8 @@ void Mixer::mixFrame() {
   auto n = static_cast<size_t>(frames);
   for (auto& ref : emitters_)
     if (SoundEmitter* e = ref.get()) e->render(block_.data(), n, kOutputRate);
-  for (float& s : block_) s = std::clamp(s, -1.0f, 1.0f);
+  const float gain = muted_ ? 0.0f : volume_;
+  for (float& s : block_) s = std::clamp(s * gain, -1.0f, 1.0f);
   std::erase_if(emitters_, [](const Ref<SoundEmitter>& e) { return !e; });
   if (n > 0) sink_->write(block_.data(), n, kOutputRate);
 }

@@ -40,6 +40,12 @@ class Mixer {
   void remove(const SoundEmitter& emitter);
   size_t emitterCount() const;
 
+  // The master volume, 0 to 1, over everything mixed; muting keeps it for when sound comes back.
+  void setVolume(float volume);
+  float volume() const { return volume_; }
+  void setMuted(bool muted) { muted_ = muted; }
+  bool muted() const { return muted_; }
+
   // Output frames produced so far.
   int64_t framesMixed() const { return framesMixed_; }
   // The mixed block of the latest frame, interleaved stereo.
@@ -57,6 +63,8 @@ class Mixer {
   bool started_ = false;
   int64_t originNs_ = 0;  // game time at which the first block began
   int64_t framesMixed_ = 0;
+  float volume_ = 1.0f;
+  bool muted_ = false;
   std::vector<float> block_;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/device/ParentGate.h"
 #include "engine/storage/Storage.h"
 
 namespace engine::device {
@@ -233,6 +234,11 @@ void startCommand(const std::vector<std::string>& command) {
   }).detach();
 }
 
+void launchNow(const AndroidEmulation::Launch& launch) {
+  emulationState().launches.push_back(launch);
+  if (emulationState().launchMode == OpenMode::System) startCommand(launch.command);
+}
+
 class ActivityPeer : public JavaPeer {
  public:
   std::string className() const override { return JAVA_PLAYER_CLASS; }
@@ -252,8 +258,19 @@ class ActivityPeer : public JavaPeer {
       const JavaPeerPtr& p = argAt<JavaPeerPtr>(args, 0, method);
       auto* intent = dynamic_cast<const IntentPeer*>(p.get());
       if (!intent) throw JavaError("java.lang.IllegalArgumentException: startActivity needs an Intent");
-      emulationState().launches.push_back({intent->packageName(), intent->command()});
-      if (emulationState().launchMode == OpenMode::System) startCommand(intent->command());
+      AndroidEmulation::Launch launch{intent->packageName(), intent->command()};
+      if (!ParentGate::required()) {
+        launchNow(launch);
+        return std::monostate{};
+      }
+      ParentGate::pass([launch] {
+        // The caller's guard has long returned when a grown-up answers; the failure is logged here.
+        try {
+          launchNow(launch);
+        } catch (const JavaError& e) {
+          Log::error(std::string("Could not launch ") + launch.packageName + ": " + e.what());
+        }
+      });
       return std::monostate{};
     }
     return JavaPeer::call(method, args);

@@ -38,7 +38,8 @@ namespace engine::device {
 // app without one has no launch intent. A manifest that cannot be read stays in the list as a
 // record whose every use raises JavaError, as a broken package would on a device.
 //
-// Launching records the launch; in System mode it also starts the command.
+// Launching waits for the parent gate, then records the launch; in System mode it also starts the
+// command.
 class AndroidEmulation {
  public:
   static constexpr const char* PACKAGE_MANAGER_CLASS = "android.content.pm.PackageManager";

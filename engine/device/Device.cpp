@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/device/ParentGate.h"
 
 #ifndef VUM_APP_BUILD_VERSION
 #define VUM_APP_BUILD_VERSION "0.0"
@@ -139,7 +140,9 @@ LocalDateTime Device::localNow() {
 }
 void Device::setLocalClock(std::function<LocalDateTime()> clock) { deviceState().clock = std::move(clock); }
 
-bool Device::openAddress(const std::string& address) {
+namespace {
+
+bool openNow(const std::string& address) {
   auto& s = deviceState();
   s.opened.push_back(address);
   if (s.openMode == OpenMode::Record) {
@@ -164,6 +167,13 @@ bool Device::openAddress(const std::string& address) {
     }
   }).detach();
   return true;
+}
+
+}  // namespace
+
+bool Device::openAddress(const std::string& address) {
+  if (!ParentGate::required()) return openNow(address);
+  return ParentGate::pass([address] { openNow(address); });
 }
 OpenMode Device::openMode() { return deviceState().openMode; }
 void Device::setOpenMode(OpenMode mode) { deviceState().openMode = mode; }

@@ -63,9 +63,10 @@ class Device {
   // A test clock; an empty function returns to the system clock.
   static void setLocalClock(std::function<LocalDateTime()> clock);
 
-  // Opens an address with the system (browser, store app). The address goes to the opener
-  // program unchanged as its one argument, without a shell. In Record mode it is only recorded.
-  // False when the opener could not be started.
+  // Opens an address with the system (browser, store app) once the parent gate lets it through.
+  // The address goes to the opener program unchanged as its one argument, without a shell. In
+  // Record mode it is only recorded. False when the opener could not be started or the gate
+  // had no question to ask; true as well while the gate's question is up, whatever its answer.
   static bool openAddress(const std::string& address);
   static OpenMode openMode();
   static void setOpenMode(OpenMode mode);
@@ -74,7 +75,7 @@ class Device {
   // A backend's own opener (the window's), used in System mode instead of the opener program;
   // an empty function returns to the program.
   static void setSystemOpener(std::function<bool(const std::string&)> opener);
-  // Every address passed to openAddress, in order, in either mode.
+  // Every address openAddress handed on (past the gate), in order, in either mode.
   static const std::vector<std::string>& openedAddresses();
   static void clearOpenedAddresses();
 

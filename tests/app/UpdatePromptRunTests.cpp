@@ -13,7 +13,7 @@ using testing_support::TestServer;
 namespace {
 
 // A newer version with a store link holds the start at the update prompt; its link is in the
-// dump, and its button, headless, logs the address it would open.
+// dump, and its button, headless and with the parent gate off, logs the address it would open.
 TEST(UpdatePrompt, ShowsItsLinkAndItsButtonOpensIt) {
   TestCertificates certificates;
   TestServer api(certificates);
@@ -32,8 +32,8 @@ TEST(UpdatePrompt, ShowsItsLinkAndItsButtonOpensIt) {
   AppRunner app;
   app.siteURL = site.origin();
   app.fast = false;
-  auto r = app.run(script,
-                   {"--development-url", base, "--production-url", base, "--ca-file", certificates.caFile().string()});
+  auto r = app.run(script, {"--development-url", base, "--production-url", base, "--ca-file",
+                            certificates.caFile().string(), "--no-parent-gate"});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.dumpAfter(2).find("VersionUpdatePanel.shown=true"), std::string::npos) << r.dumpAfter(2);
   EXPECT_NE(r.dumpAfter(2).find("VersionUpdatePanel.link=https://play.example/vumplay"), std::string::npos)
