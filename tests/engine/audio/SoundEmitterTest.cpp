@@ -309,3 +309,37 @@ TEST(AudioMixer, EachWorldHasItsOwnMixerForItsLifetime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The master volume and mute act on the mixed output, over every emitter's own volume; clipping
+// comes after them, so a loud mix turned down is not distorted.
+TEST_F(AudioTest, MasterVolumeAndMuteScaleTheWholeMix) {
+  struct Case {
+    float master;
+    bool muted;
+    double expectedRms;
+  };
+  const double sineRms = 0.5 / std::sqrt(2.0);
+  const Case cases[] = {{1.0f, false, 2 * sineRms}, {0.25f, false, sineRms / 2}, {0.0f, false, 0.0},
+                        {0.7f, true, 0.0},          {2.0f, false, 2 * sineRms},  {std::nanf(""), false, 2 * sineRms}};
+  auto clip = engine::SoundClip::sine("sine", 441, 0.5, 1.0);
+  for (const auto& c : cases) {
+    sink->clear();
+    auto& mixer = engine::Mixer::of(world());
+    mixer.setVolume(c.master);
+    mixer.setMuted(c.muted);
+    engine::SoundEmitter& a = emitterOn("a");
+    engine::SoundEmitter& b = emitterOn("b");
+    for (auto* e : {&a, &b}) {
+      e->setClip(clip);
+      e->play();
+    }
+    frames(30);
+    EXPECT_NEAR(capturedRms(0, sink->frames()), c.expectedRms, 1e-4) << "master " << c.master << " muted " << c.muted;
+    world().destroyImmediate(a.object());
+    world().destroyImmediate(b.object());
+  }
+}
+
+}  // namespace
