@@ -3,9 +3,11 @@
 #include <pthread.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 #include "server/PlatformCatalog.h"
 #include "server/PlatformHttpServer.h"
 #include "server/PlatformService.h"
+#include "server/PlayerRecords.h"
 #include "server/SecretHasher.h"
 #include "server/SelfSignedCertificate.h"
 #include "server/ServerLog.h"
@@ -85,6 +88,8 @@ void addSettings(CLI::App& command, std::string& data, Overrides& o) {
       ->check(CLI::Range(HashCost::MIN_MEMORY_KIB, HashCost::MAX_MEMORY_KIB));
   o.add(command, "--hash-passes", &C::hashCost, &HashCost::passes, "passes of each new password hash")
       ->check(CLI::Range(1u, HashCost::MAX_PASSES));
+  o.add(command, "--retain-days", &C::retainDays, "days a play session is kept after it ended")
+      ->check(CLI::Range(1, INT32_MAX));
 }
 
 ServerConfig configFor(const std::string& data, const Overrides& o) {
@@ -136,13 +141,18 @@ int serve(const ServerConfig& config) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   Running r = open(config);
+  PlayerRecords::purge(*r.storage, config.retainDays, std::time(nullptr));
   PlatformHttpServer server(*r.service, config);
   server.start();
   writeTextFile(config.dataFolder / "listening.json", "{\"https_port\":" + std::to_string(server.httpsPort()) +
                                                           ",\"probe_port\":" + std::to_string(server.probePort()) +
                                                           "}\n");
   int received = 0;
-  sigwait(&signals, &received);
+  // The signal ends the wait; each day without one purges again.
+  const timespec day{PlayerRecords::SECONDS_PER_DAY, 0};
+  while ((received = sigtimedwait(&signals, nullptr, &day)) < 0) {
+    if (errno == EAGAIN) PlayerRecords::purge(*r.storage, config.retainDays, std::time(nullptr));
+  }
   ServerLog::write("stopping on signal " + std::to_string(received));
   server.stop();
   std::error_code ignored;
@@ -167,6 +177,23 @@ int setVersion(ServerConfig config, const LatestVersionRow& row, std::ostream& o
   auto storage = openStorage(config);
   storage->transact([&](StorageTransaction& tx) { tx.setLatestVersion(row); });
   out << "latest version of game " << row.gameId << " on " << row.os << ": " << row.version << "\n";
+  return 0;
+}
+
+int purgeNow(ServerConfig config, std::ostream& out) {
+  config.postgresConnections = 1;
+  auto storage = openStorage(config);
+  const auto purged = PlayerRecords::purge(*storage, config.retainDays, std::time(nullptr));
+  out << purged << " sessions deleted that ended more than " << config.retainDays << " days ago\n";
+  return 0;
+}
+
+int exportPlayer(ServerConfig config, const std::string& user, std::ostream& out) {
+  config.postgresConnections = 1;
+  auto storage = openStorage(config);
+  auto document = PlayerRecords::exportPlayer(*storage, user);
+  if (!document) throw std::invalid_argument("no account named " + user);
+  out << *document << "\n";
   return 0;
 }
 
@@ -255,6 +282,12 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   whose->add_option("--user", listed, "the player's user name");
   whose->require_option(1);
 
+  CLI::App* purgeCommand = command("purge", "delete now the play sessions older than the retention (retain_days)");
+  CLI::App* exportCommand =
+      command("export", "everything held about one player, as one JSON document (no password hash, no answers)");
+  std::string exported;
+  exportCommand->add_option("--user", exported, "the player's user name")->required();
+
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
@@ -278,6 +311,8 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     }
     if (*addCommand) return addRecovery2Account(config, user, {answers[0], answers[1], answers[2]}, in, out);
     if (*versionCommand) return setVersion(config, latest, out);
+    if (*purgeCommand) return purgeNow(config, out);
+    if (*exportCommand) return exportPlayer(config, exported, out);
     return listSessions(config, player, listed, out);
   } catch (const std::invalid_argument& e) {
     err << "vumserver: " << e.what() << "\n";

@@ -233,6 +233,20 @@ class PostgresTransaction : public StorageTransaction {
     return std::make_pair(text(r, 0, 0), text(r, 0, 1));
   }
 
+  std::vector<std::pair<int, std::int64_t>> playTotalsOf(std::int64_t playerId) override {
+    auto r = Query(c_, "SELECT game_id, played_seconds FROM play_totals WHERE player_id = $1 ORDER BY game_id")
+                 .bind(playerId)
+                 .run();
+    std::vector<std::pair<int, std::int64_t>> totals;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+      totals.emplace_back(static_cast<int>(integer(r, i, 0)), integer(r, i, 1));
+    return totals;
+  }
+
+  std::int64_t purgeSessionsEndedBefore(const std::string& dateEnd) override {
+    return changes(Query(c_, PURGE_SESSIONS_SQL).bind(dateEnd).run());
+  }
+
   std::vector<SessionRow> sessionsOf(std::int64_t playerId) override {
     auto r = Query(c_, std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE player_id = $1 ORDER BY id")
                  .bind(playerId)

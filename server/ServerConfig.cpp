@@ -42,6 +42,7 @@ ServerConfig ServerConfig::load(const std::filesystem::path& dataFolder) {
     take(j, "lockout_seconds", config.lockoutSeconds);
     take(j, "reset_window_seconds", config.resetWindowSeconds);
     take(j, "credential_seconds", config.credentialSeconds);
+    take(j, "retain_days", config.retainDays);
     take(j, "threads", config.threads);
     take(j, "max_connections", config.maxConnections);
     take(j, "max_connections_per_address", config.maxConnectionsPerAddress);
@@ -78,6 +79,7 @@ void ServerConfig::validate() const {
   positive("lockout_seconds", lockoutSeconds);
   positive("reset_window_seconds", resetWindowSeconds);
   positive("credential_seconds", credentialSeconds);
+  positive("retain_days", retainDays);
   positive("threads", threads);
   positive("max_connections", maxConnections);
   positive("max_connections_per_address", maxConnectionsPerAddress);
@@ -102,6 +104,7 @@ void ServerConfig::save() const {
   j["lockout_seconds"] = lockoutSeconds;
   j["reset_window_seconds"] = resetWindowSeconds;
   j["credential_seconds"] = credentialSeconds;
+  j["retain_days"] = retainDays;
   j["threads"] = threads;
   j["max_connections"] = maxConnections;
   j["max_connections_per_address"] = maxConnectionsPerAddress;

@@ -33,6 +33,8 @@ struct ServerConfig {
   // Takes requests about a player's data without a credential (apps that send none); only from
   // the command line, so that no folder's settings turn the check off for good.
   bool acceptClientsWithoutCredential = false;
+  // Play sessions that ended longer ago than this are deleted: at start, then daily while serving.
+  int retainDays = 395;
   // Most request threads: they run requests whose bodies are in (connections waiting for their
   // headers or bodies hold none), and start as the requests in progress need them.
   int threads = 512;

@@ -241,6 +241,20 @@ class SqliteTransaction : public StorageTransaction {
     return std::make_pair(st.text(0), st.text(1));
   }
 
+  std::vector<std::pair<int, std::int64_t>> playTotalsOf(std::int64_t playerId) override {
+    Statement st(s_, "SELECT game_id, played_seconds FROM play_totals WHERE player_id = ? ORDER BY game_id");
+    st.bind(playerId);
+    std::vector<std::pair<int, std::int64_t>> totals;
+    while (st.step()) totals.emplace_back(static_cast<int>(st.integer(0)), st.integer(1));
+    return totals;
+  }
+
+  std::int64_t purgeSessionsEndedBefore(const std::string& dateEnd) override {
+    Statement st(s_, PURGE_SESSIONS_SQL);
+    st.bind(dateEnd).run();
+    return st.changes();
+  }
+
   std::vector<SessionRow> sessionsOf(std::int64_t playerId) override {
     static const std::string sql =
         std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE player_id = ? ORDER BY id";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vum::server {
@@ -80,6 +81,11 @@ class StorageTransaction {
   // The save text and end date of the newest session (by end date, then by arrival) that carried one.
   virtual std::optional<std::pair<std::string, std::string>> newestGameData(std::int64_t playerId, int gameId) = 0;
   virtual std::vector<SessionRow> sessionsOf(std::int64_t playerId) = 0;
+  // The played seconds of every game the player has a total for, by game id.
+  virtual std::vector<std::pair<int, std::int64_t>> playTotalsOf(std::int64_t playerId) = 0;
+  // Deletes the sessions that ended before the date text, keeping each player's newest save;
+  // gives how many went. The played totals (and so the trophies) stay.
+  virtual std::int64_t purgeSessionsEndedBefore(const std::string& dateEnd) = 0;
 
   // Player credentials, kept by the SHA-256 of their text only. Storing one also drops the
   // player's expired ones, so they do not pile up.

@@ -26,4 +26,13 @@ inline constexpr const char* SESSION_COLUMNS =
 // unique constraint on the first three columns instead, which each storage replaces at start.
 inline constexpr const char* SESSION_KEY = "player_id, game_id, date_start, date_end";
 
+// Deletes the sessions that ended before $1 (a date text as the clients write it, "YYYY-MM-DD
+// HH:MM:SS", so text order is time order), except the newest one of a player and game that
+// carries a save: the save lives in it, and the player's game would start empty without it.
+inline constexpr const char* PURGE_SESSIONS_SQL =
+    "DELETE FROM sessions WHERE date_end < $1 AND (game_data IS NULL OR EXISTS (SELECT 1 FROM sessions AS newer "
+    "WHERE newer.player_id = sessions.player_id AND newer.game_id = sessions.game_id AND newer.game_data IS NOT "
+    "NULL AND (newer.date_end > sessions.date_end OR (newer.date_end = sessions.date_end AND newer.id > "
+    "sessions.id))))";
+
 }  // namespace vum::server
