@@ -4,6 +4,7 @@
 
 #include "accounts/LoginPanel.h"
 #include "accounts/UserDeletePanel.h"
+#include "app/Layout.h"
 #include "app/ParentsChoices.h"
 #include "engine/audio/Mixer.h"
 #include "engine/canvas/Graphic.h"
@@ -90,7 +91,7 @@ void ParentsCornerPanel::Refresh() {
     if (!b) continue;
     const bool selected = i == 0 ? chosen.empty() : i - 1 < shipped.size() && shipped[i - 1] == chosen;
     if (auto* img = b->object().getComponent<engine::canvas::Image>())
-      img->color = selected ? engine::Color{0.30f, 0.69f, 0.31f, 1} : engine::Color{0.16f, 0.71f, 0.96f, 1};
+      img->color = selected ? app::layout::kOrange : app::layout::kBlue;
   }
 }
 

@@ -58,10 +58,10 @@ std::string nativeName(const std::string& code) {
 void buildParentGate(engine::World& w, SceneObject& canvas, Qerto::Framework::UI::VumAppUI& ui) {
   using Qerto::Framework::UI::ParentGatePanel;
   SceneObject* plate = nullptr;
-  auto& gate = parents::panelOn<ParentGatePanel>(w, canvas, "ParentGatePanel", {560, 660}, plate);
+  auto& gate = parents::panelOn<ParentGatePanel>(w, canvas, "ParentGatePanel", {640, 660}, plate);
   gate.panelGate = Ref<SceneObject>(plate);
   auto* g = &gate;
-  parents::caption(w, "Title", *plate, {0, 280}, {460, 48}, "GATE_TITLE", 30);
+  parents::caption(w, "Title", *plate, {0, 270}, {480, 48}, "GATE_TITLE", 26);
   auto& question = element(w, "Question", *plate, parents::kMiddle, {0, 220}, {460, 64});
   gate.questionText = Ref<engine::canvas::Text>(&text(w, "Text", question, "", 44, kInk));
   auto& answer = element(w, "Answer", *plate, parents::kMiddle, {0, 150}, {200, 64});

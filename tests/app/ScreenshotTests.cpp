@@ -13,14 +13,18 @@
 #include "app/AssetCatalog.h"
 #include "app/AssetLibrary.h"
 #include "app/HeadlessRunner.h"
+#include "app/ParentsCornerPanel.h"
 #include "app/Scenes.h"
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
+#include "engine/device/ParentGate.h"
 #include "engine/storage/Storage.h"
 #include "platform/PlatformConfig.h"
 #include "platform/VumAppPluginBridge.h"
 #include "tests/support/TempFolder.h"
+#include "ui/ParentGatePanel.h"
 #include "ui/VumAppUI.h"
 
 namespace {
@@ -136,6 +140,36 @@ TEST_F(AppScreenshot, LogInPanelOverTheMenu) {
   EXPECT_TRUE(button.g > button.r && button.g > button.b + 40)
       << "the green log-in button: " << button.r << "," << button.g << "," << button.b;
   EXPECT_TRUE(near(at(820, 410), {255, 255, 255})) << "the name field's white box, right of the typed name";
+}
+
+// The gate over the menu after a store link was tapped, two digits typed; the answer is not on it.
+TEST_F(AppScreenshot, ParentGateOverTheMenu) {
+  drive("wait 6\nexpect-log Scene 1 laid out\n");
+  engine::device::ParentGate::setRequired(true);
+  engine::device::Device::openAddress("https://store.example/vumplay");
+  drive("wait 1\n");
+  auto& gate = *Qerto::Framework::UI::VumAppUI::Instance()->parentGatePanel;
+  gate.TypeDigit(4);
+  gate.TypeDigit(2);
+  shoot("parent-gate");
+  EXPECT_TRUE(near(at(100, 600), {255, 235, 179})) << "the menu's plane beside the gate";
+  EXPECT_TRUE(near(at(640, 50), tinted({255, 248, 225}, 1.0f, 0.97f, 0.88f))) << "the gate's plate below the pad";
+  const Rgb key = at(470, 380);
+  EXPECT_TRUE(key.g > key.r + 40) << "a key of the pad: " << key.r << "," << key.g << "," << key.b;
+  EXPECT_TRUE(engine::device::Device::openedAddresses().empty());
+}
+
+TEST_F(AppScreenshot, ParentsCornerOverTheMenu) {
+  drive("wait 6\nexpect-log Scene 1 laid out\n");
+  app::ParentsCornerPanel::Open();
+  drive(
+      "wait 1\nclick Platform/Canvas/ParentsCornerPanel/PanelParentsCornerPanel/VolumeDown\n"
+      "toggle Platform/Canvas/ParentsCornerPanel/PanelParentsCornerPanel/Mute on\n");
+  shoot("parents-corner");
+  EXPECT_TRUE(near(at(150, 600), {255, 235, 179})) << "the menu's plane beside the corner";
+  EXPECT_TRUE(near(at(1000, 430), tinted({255, 248, 225}, 1.0f, 0.97f, 0.88f))) << "the corner's plate";
+  const Rgb mute = at(620, 430);
+  EXPECT_TRUE(mute.r > mute.g + 60) << "the mute box's red check: " << mute.r << "," << mute.g << "," << mute.b;
 }
 
 TEST_F(AppScreenshot, SoundObjectSceneWithItsFiguresOnThePlane) {
