@@ -81,8 +81,10 @@ void define(CLI::App& cli, AppOptions& o) {
       ->check(kNotEmpty)
       ->default_str(VumAppPluginBridge::sessionFile().string())
       ->group(kAppGroup);
+  // The library adds the two forms up (one of each gives "off"); parseCommandLine lets the last
+  // one given decide instead.
   cli.add_flag_function(
-         "--parent-gate,!--no-parent-gate", [&o](std::int64_t count) { o.parentGate = count > 0; },
+         "--parent-gate,!--no-parent-gate", [](std::int64_t) {},
          "ask a grown-up's question before opening an address or another app (or not: kiosks, tests)")
       ->group(kAppGroup);
   cli.add_flag("--startup-time", o.startupTime, "print the time from the start to the first frame presented")
@@ -156,6 +158,10 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
     throw CommandLineError("unknown argument '" + cli.remaining().front() + "' (see --help)");
   } catch (const CLI::ParseError& e) {
     throw CommandLineError(std::string(e.what()) + " (see --help)");
+  }
+  for (const auto& a : args) {
+    if (a == "--parent-gate") o.parentGate = true;
+    if (a == "--no-parent-gate") o.parentGate = false;
   }
   return o;
 }

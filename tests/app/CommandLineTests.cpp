@@ -64,6 +64,9 @@ TEST(AppCommandLine, EveryOptionKeepsItsNameAndBothForms) {
   EXPECT_FALSE(unset.platform.gameID || unset.platform.URLType || unset.script || unset.screenshot);
 
   EXPECT_EQ(parseCommandLine({"--data", "first", "--data=second"}).dataFolder, std::filesystem::path("second"));
+  EXPECT_EQ(parseCommandLine({"--no-parent-gate"}).parentGate, false);
+  EXPECT_EQ(parseCommandLine({"--no-parent-gate", "--parent-gate"}).parentGate, true);
+  EXPECT_FALSE(unset.parentGate) << "unset, the configuration decides";
 
   auto shot = parseCommandLine({"--screenshot", "out/shot.png", "--after", "2.5"});
   EXPECT_EQ(shot.screenshot, std::filesystem::path("out/shot.png"));
@@ -100,11 +103,12 @@ TEST(AppCommandLine, BadOptionsAndValuesAreRefusedNamingThem) {
 
 TEST(AppCommandLine, HelpIsMadeFromTheDefinitions) {
   const std::string help = app::usage();
-  for (const char* option : {"--help",      "--version",   "--headless",        "--script",         "--fast",
-                             "--data",      "--resources", "--manifests",       "--active-session", "--startup-time",
-                             "--config",    "--server",    "--development-url", "--production-url", "--site-url",
-                             "--app-token", "--game-id",   "--no-debug",        "--ca-file",        "--screenshot",
-                             "--after"})
+  for (const char* option :
+       {"--help",      "--version",       "--headless",        "--script",         "--fast",
+        "--data",      "--resources",     "--manifests",       "--active-session", "--startup-time",
+        "--config",    "--server",        "--development-url", "--production-url", "--site-url",
+        "--app-token", "--game-id",       "--no-debug",        "--ca-file",        "--screenshot",
+        "--after",     "--no-parent-gate"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_TRUE(parseCommandLine({"--help"}).help);
   EXPECT_TRUE(parseCommandLine({"-h"}).help);
