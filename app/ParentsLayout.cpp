@@ -1,6 +1,7 @@
 #include "app/ParentsLayout.h"
 
 #include <string>
+#include <string_view>
 
 #include "app/AssetLibrary.h"
 #include "app/Layout.h"
@@ -10,6 +11,7 @@
 #include "engine/canvas/Toggle.h"
 #include "localization/QertoLanguage.h"
 #include "localization/QertoLocalize.h"
+#include "localization/TextKeys.h"
 #include "ui/ParentGatePanel.h"
 
 namespace app::scenes {
@@ -21,14 +23,22 @@ using namespace app::layout;
 
 namespace parents {
 
+namespace Keys = Qerto::Framework::Localization::TextKeys;
+
 constexpr Vec2 kMiddle{0.5f, 0.5f};
 
+// The texts of the gate and the corner have a sheet of their own.
+void localize(engine::canvas::Text& t, std::string_view key) {
+  auto& l = t.object().addComponent<Qerto::Framework::Localization::QertoLocalize>();
+  l.sheet = std::string(Keys::PARENTS);
+  l.key = std::string(key);
+}
+
 engine::canvas::Text& caption(engine::World& w, const std::string& name, SceneObject& parent, Vec2 position, Vec2 size,
-                              const std::string& key, int fontSize) {
+                              std::string_view key, int fontSize) {
   auto& box = element(w, name, parent, kMiddle, position, size);
   auto& t = text(w, "Text", box, "", fontSize);
-  auto& l = t.object().addComponent<Qerto::Framework::Localization::QertoLocalize>();
-  l.key = key;
+  localize(t, key);
   return t;
 }
 
@@ -61,13 +71,13 @@ void buildParentGate(engine::World& w, SceneObject& canvas, Qerto::Framework::UI
   auto& gate = parents::panelOn<ParentGatePanel>(w, canvas, "ParentGatePanel", {640, 660}, plate);
   gate.panelGate = Ref<SceneObject>(plate);
   auto* g = &gate;
-  parents::caption(w, "Title", *plate, {0, 270}, {480, 48}, "GATE_TITLE", 26);
+  parents::caption(w, "Title", *plate, {0, 270}, {480, 48}, parents::Keys::Parents::GATE_TITLE, 26);
   auto& question = element(w, "Question", *plate, parents::kMiddle, {0, 220}, {460, 64});
   gate.questionText = Ref<engine::canvas::Text>(&text(w, "Text", question, "", 44, kInk));
   auto& answer = element(w, "Answer", *plate, parents::kMiddle, {0, 150}, {200, 64});
   image(answer, {1, 1, 1, 1}, "InputBackground");
   gate.answerText = Ref<engine::canvas::Text>(&text(w, "Text", answer, "", 40, kInk));
-  auto& wrong = parents::caption(w, "WrongHint", *plate, {0, 98}, {460, 36}, "GATE_WRONG", 22);
+  auto& wrong = parents::caption(w, "WrongHint", *plate, {0, 98}, {460, 36}, parents::Keys::Parents::GATE_WRONG, 22);
   wrong.color = kRed;
   gate.wrongHint = Ref<SceneObject>(wrong.object().parent());
   // 1 2 3 / 4 5 6 / 7 8 9 / erase 0 ok
@@ -90,15 +100,15 @@ void buildParentsCorner(engine::World& w, SceneObject& canvas) {
   auto& corner = parents::panelOn<ParentsCornerPanel>(w, canvas, "ParentsCornerPanel", {900, 600}, plate);
   corner.panelCorner = Ref<SceneObject>(plate);
   auto* c = &corner;
-  parents::caption(w, "Title", *plate, {0, 250}, {600, 48}, "CORNER_TITLE", 32);
+  parents::caption(w, "Title", *plate, {0, 250}, {600, 48}, parents::Keys::Parents::CORNER_TITLE, 32);
 
-  parents::caption(w, "VolumeLabel", *plate, {-250, 160}, {300, 48}, "CORNER_VOLUME", 26);
+  parents::caption(w, "VolumeLabel", *plate, {-250, 160}, {300, 48}, parents::Keys::Parents::CORNER_VOLUME, 26);
   button(w, "VolumeDown", *plate, parents::kMiddle, {-20, 160}, {80, 64}, kBlue, "-", [c] { c->VolumeDown(); });
   auto& volume = element(w, "Volume", *plate, parents::kMiddle, {90, 160}, {120, 64});
   corner.volumeText = Ref<engine::canvas::Text>(&text(w, "Text", volume, "", 28, kInk));
   button(w, "VolumeUp", *plate, parents::kMiddle, {200, 160}, {80, 64}, kBlue, "+", [c] { c->VolumeUp(); });
 
-  parents::caption(w, "MuteLabel", *plate, {-250, 70}, {300, 48}, "CORNER_MUTE", 26);
+  parents::caption(w, "MuteLabel", *plate, {-250, 70}, {300, 48}, parents::Keys::Parents::CORNER_MUTE, 26);
   auto& muteBox = element(w, "Mute", *plate, parents::kMiddle, {-20, 70}, {64, 64});
   image(muteBox, {1, 1, 1, 1}, "InputBackground");
   auto& mute = muteBox.addComponent<engine::canvas::Toggle>();
@@ -107,7 +117,7 @@ void buildParentsCorner(engine::World& w, SceneObject& canvas) {
   mute.onValueChanged.subscribe([c](bool on) { c->SetMuted(on); });
   corner.muteToggle = Ref<engine::canvas::Toggle>(&mute);
 
-  parents::caption(w, "LanguageLabel", *plate, {0, -10}, {600, 44}, "CORNER_LANGUAGE", 26);
+  parents::caption(w, "LanguageLabel", *plate, {0, -10}, {600, 44}, parents::Keys::Parents::CORNER_LANGUAGE, 26);
   const auto shipped = Qerto::Framework::Localization::QertoLanguage::GetLanguages();
   const int choices = static_cast<int>(shipped.size()) + 1;
   const float width = 160;
@@ -118,24 +128,20 @@ void buildParentsCorner(engine::World& w, SceneObject& canvas) {
                      i == 0 ? "" : parents::nativeName(shipped[static_cast<size_t>(i - 1)]),
                      [c, i] { c->ChooseLanguage(i); });
     if (i == 0) {
-      auto& t = text(w, "Label", b.object(), "", 22, engine::Color{1, 1, 1, 1});
-      t.object().addComponent<Qerto::Framework::Localization::QertoLocalize>().key = "CORNER_DEVICE_LANGUAGE";
+      parents::localize(text(w, "Label", b.object(), "", 22, engine::Color{1, 1, 1, 1}),
+                        parents::Keys::Parents::CORNER_DEVICE_LANGUAGE);
     }
     corner.languageButtons.push_back(Ref<engine::canvas::Button>(&b));
   }
 
   auto& login =
       button(w, "LoginButton", *plate, parents::kMiddle, {-160, -200}, {280, 72}, kGreen, "", [c] { c->LogIn(); });
-  text(w, "Label", login.object(), "", 24, engine::Color{1, 1, 1, 1})
-      .object()
-      .addComponent<Qerto::Framework::Localization::QertoLocalize>()
-      .key = "CORNER_LOGIN";
+  parents::localize(text(w, "Label", login.object(), "", 24, engine::Color{1, 1, 1, 1}),
+                    parents::Keys::Parents::CORNER_LOGIN);
   auto& deletion = button(w, "DeleteAccountButton", *plate, parents::kMiddle, {160, -200}, {280, 72}, kRed, "",
                           [c] { c->DeleteAccount(); });
-  text(w, "Label", deletion.object(), "", 24, engine::Color{1, 1, 1, 1})
-      .object()
-      .addComponent<Qerto::Framework::Localization::QertoLocalize>()
-      .key = "CORNER_DELETE";
+  parents::localize(text(w, "Label", deletion.object(), "", 24, engine::Color{1, 1, 1, 1}),
+                    parents::Keys::Parents::CORNER_DELETE);
   button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [c] { c->Close(); });
 }
 

@@ -88,6 +88,7 @@ void addBackToMenu(engine::World& w) {
 
 void buildMenu(engine::World& w) {
   camera(w);
+  addParentsCornerButton(w);
   background(w, "Background", {1.0f, 0.92f, 0.70f, 1}, kReferenceResolution.x, kReferenceResolution.y, {0, 0, 50});
   auto atlas = AssetLibrary::atlas("Controls");
   auto& menu = w.create("Menu");
@@ -104,7 +105,6 @@ void buildMenu(engine::World& w) {
           ui->gameRecommendationsPanel->Show(0);
       },
       50);
-  addParentsCornerButton(w);
 }
 
 // --- the sound-object scene ------------------------------------------------------------------

@@ -15,7 +15,10 @@ inline constexpr std::string_view LOGIN_PANEL = "LOGIN_PANEL";
 inline constexpr std::string_view REGISTER_PANEL = "REGISTER_PANEL";
 inline constexpr std::string_view PASSWORD_RESET_PANEL = "PASSWORD_RESET_PANEL";
 inline constexpr std::string_view DELETE_USER_PANEL = "DELETE_USER_PANEL";
-inline constexpr std::array SHEETS = {GENERAL, LOGIN_PANEL, REGISTER_PANEL, PASSWORD_RESET_PANEL, DELETE_USER_PANEL};
+// The parent gate and the parents' corner.
+inline constexpr std::string_view PARENTS = "PARENTS";
+inline constexpr std::array SHEETS = {GENERAL,           LOGIN_PANEL, REGISTER_PANEL, PASSWORD_RESET_PANEL,
+                                      DELETE_USER_PANEL, PARENTS};
 
 // Alerts of the panels, each in the panel's own sheet.
 inline constexpr std::string_view LOGING_IN_POPUP_MESSAGE = "LOGING_IN_POPUP_MESSAGE";
@@ -97,6 +100,19 @@ inline constexpr std::string_view BACK = "BACK";
 inline constexpr std::string_view LOADING = "LOADING";
 }  // namespace Labels
 
+// Labels of the parent gate and the parents' corner, in their own sheet.
+namespace Parents {
+inline constexpr std::string_view GATE_TITLE = "GATE_TITLE";
+inline constexpr std::string_view GATE_WRONG = "GATE_WRONG";
+inline constexpr std::string_view CORNER_TITLE = "CORNER_TITLE";
+inline constexpr std::string_view CORNER_VOLUME = "CORNER_VOLUME";
+inline constexpr std::string_view CORNER_MUTE = "CORNER_MUTE";
+inline constexpr std::string_view CORNER_LANGUAGE = "CORNER_LANGUAGE";
+inline constexpr std::string_view CORNER_DEVICE_LANGUAGE = "CORNER_DEVICE_LANGUAGE";
+inline constexpr std::string_view CORNER_LOGIN = "CORNER_LOGIN";
+inline constexpr std::string_view CORNER_DELETE = "CORNER_DELETE";
+}  // namespace Parents
+
 struct SheetKey {
   std::string_view sheet;
   std::string_view key;
@@ -170,6 +186,15 @@ inline constexpr std::array REQUIRED = {
     SheetKey{GENERAL, Labels::CLOSE},
     SheetKey{GENERAL, Labels::BACK},
     SheetKey{GENERAL, Labels::LOADING},
+    SheetKey{PARENTS, Parents::GATE_TITLE},
+    SheetKey{PARENTS, Parents::GATE_WRONG},
+    SheetKey{PARENTS, Parents::CORNER_TITLE},
+    SheetKey{PARENTS, Parents::CORNER_VOLUME},
+    SheetKey{PARENTS, Parents::CORNER_MUTE},
+    SheetKey{PARENTS, Parents::CORNER_LANGUAGE},
+    SheetKey{PARENTS, Parents::CORNER_DEVICE_LANGUAGE},
+    SheetKey{PARENTS, Parents::CORNER_LOGIN},
+    SheetKey{PARENTS, Parents::CORNER_DELETE},
 };
 
 }  // namespace TextKeys

@@ -100,7 +100,7 @@ TEST_F(ParentsCorner, AChosenLanguageOverridesTheDevicesAtTheNextStartUntilTheDe
   stop();
   start(true, "fr_FR.UTF-8");
   EXPECT_EQ(QertoLanguage::CurrentLanguage(), LanguageCode::ES);
-  EXPECT_EQ(QertoLanguage::Get("CORNER_TITLE"), "Rinc\u00f3n de los padres");
+  EXPECT_EQ(QertoLanguage::Get("CORNER_TITLE", "PARENTS"), "Rinc\u00f3n de los padres");
 
   openCorner();
   drive("click " CORNER "Language0\nframes 2\n");
