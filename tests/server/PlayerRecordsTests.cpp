@@ -46,11 +46,14 @@ TEST_P(PlayerRecordsTest, PurgeDeletesOldSessionsButKeepsTheNewestSaveAndTheTrop
   const std::string cutoff = PlayerRecords::retentionCutoff(395, kNow);
   ASSERT_EQ(cutoff.size(), 19u) << cutoff;
   std::string ana = registerPlayer("ana"), leo = registerPlayer("leo");
+  // Each player reports their own sessions, with their own credential.
   report({
-      sessionJson(ana, "2024-01-10 10:00:00", "2024-01-10 10:30:00", "old save"),      // old, an older save
-      sessionJson(ana, "2024-02-10 10:00:00", "2024-02-10 10:30:00", "newest save"),   // old, the newest save
-      sessionJson(ana, "2024-03-10 10:00:00", "2024-03-10 10:20:00"),                  // old, no save
-      sessionJson(ana, "2026-11-30 10:00:00", "2026-11-30 10:05:00"),                  // young
+      sessionJson(ana, "2024-01-10 10:00:00", "2024-01-10 10:30:00", "old save"),     // old, an older save
+      sessionJson(ana, "2024-02-10 10:00:00", "2024-02-10 10:30:00", "newest save"),  // old, the newest save
+      sessionJson(ana, "2024-03-10 10:00:00", "2024-03-10 10:20:00"),                 // old, no save
+      sessionJson(ana, "2026-11-30 10:00:00", "2026-11-30 10:05:00")                  // young
+  });
+  report({
       sessionJson(leo, "2024-01-10 10:00:00", "2024-01-10 10:10:00", "leo's", 8),      // old, leo's only save
       sessionJson(leo, "2024-01-11 10:00:00", "2024-01-11 10:10:00", std::nullopt, 8)  // old, no save
   });
@@ -77,8 +80,8 @@ TEST_P(PlayerRecordsTest, PurgeDeletesOldSessionsButKeepsTheNewestSaveAndTheTrop
 TEST_P(PlayerRecordsTest, ExportHoldsEverythingAboutOnePlayerButNoSecret) {
   std::string ana = registerPlayer("ana", "pass-1", "Toby"), leo = registerPlayer("leo");
   report({sessionJson(ana, "2026-11-01 10:00:00", "2026-11-01 10:25:00", "tune 1"),
-          sessionJson(ana, "2026-11-02 10:00:00", "2026-11-02 10:04:00", std::nullopt, 9),
-          sessionJson(leo, "2026-11-02 10:00:00", "2026-11-02 10:40:00", "leo's tune")});
+          sessionJson(ana, "2026-11-02 10:00:00", "2026-11-02 10:04:00", std::nullopt, 9)});
+  report({sessionJson(leo, "2026-11-02 10:00:00", "2026-11-02 10:40:00", "leo's tune")});
   std::string out;
   ASSERT_EQ(command({"export", "--user", "ana"}, out), 0) << out;
   auto doc = nlohmann::json::parse(out);
@@ -103,8 +106,8 @@ TEST_P(PlayerRecordsTest, ExportHoldsEverythingAboutOnePlayerButNoSecret) {
 // Deleting the account through the app's request removes everything the export shows.
 TEST_P(PlayerRecordsTest, AccountDeletionRemovesAllOfIt) {
   std::string ana = registerPlayer("ana"), leo = registerPlayer("leo");
-  report({sessionJson(ana, "2026-11-01 10:00:00", "2026-11-01 10:25:00", "tune 1"),
-          sessionJson(leo, "2026-11-02 10:00:00", "2026-11-02 10:40:00", "leo's tune")});
+  report({sessionJson(ana, "2026-11-01 10:00:00", "2026-11-01 10:25:00", "tune 1")});
+  report({sessionJson(leo, "2026-11-02 10:00:00", "2026-11-02 10:40:00", "leo's tune")});
   auto deleted = reply<Types::UserLoginData>(Endpoints::DeleteUser("ana", "pass-1"));
   ASSERT_EQ(deleted.s, 200) << deleted.m.value_or("");
 
@@ -115,7 +118,7 @@ TEST_P(PlayerRecordsTest, AccountDeletionRemovesAllOfIt) {
     EXPECT_FALSE(tx.newestGameData(std::stoll(ana), 7));
     EXPECT_FALSE(tx.findAccountById(std::stoll(ana)));
   });
-  EXPECT_EQ(reply<Types::TrophiesData>(Endpoints::Trophies(7, ana)).trophies, 0);
+  EXPECT_EQ(post(Endpoints::Trophies(7, ana)).status, 403) << "its credential went with it";
   auto left = PlayerRecords::exportPlayer(*storage_, "leo");
   ASSERT_TRUE(left) << "the other player keeps everything";
   EXPECT_NE(left->find("leo's tune"), std::string::npos);
