@@ -8,6 +8,7 @@
 #include "app/ParentsCornerPanel.h"
 #include "app/PressAndHold.h"
 #include "engine/canvas/Canvas.h"
+#include "engine/canvas/ModalArea.h"
 #include "engine/canvas/Toggle.h"
 #include "localization/QertoLanguage.h"
 #include "localization/QertoLocalize.h"
@@ -46,6 +47,8 @@ template <class P>
 P& panelOn(engine::World& w, SceneObject& canvas, const std::string& name, Vec2 size, SceneObject*& plate) {
   auto& o = element(w, name, canvas, kMiddle, {0, 0}, size);
   o.addComponent<engine::canvas::InteractionGroup>();
+  // Like every panel of the UI root, it holds the pointer while it is open.
+  o.addComponent<engine::canvas::ModalArea>();
   auto& p = o.addComponent<P>();
   p.showAudioCLip = AssetLibrary::clip("PanelShow");
   p.hideAudioClip = AssetLibrary::clip("PanelHide");

@@ -141,6 +141,8 @@ const char* const kPanels[] = {"LoginPanel",
                                "VersionUpdatePanel",
                                "TrophiesPanel",
                                "GameRecommendationsPanel",
+                               "ParentGatePanel",
+                               "ParentsCornerPanel",
                                "AlertPanel"};
 
 PanelBase& panelNamed(engine::World& w, const std::string& name) {
