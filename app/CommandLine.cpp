@@ -158,6 +158,16 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
     throw CommandLineError("unknown argument '" + cli.remaining().front() + "' (see --help)");
   } catch (const CLI::ParseError& e) {
     throw CommandLineError(std::string(e.what()) + " (see --help)");
+  } catch (const std::logic_error&) {
+    // The library reads a value given to a flag ("--debug=maybe") as a number and lets the
+    // conversion's exception through.
+    std::string given = "a flag";
+    for (const auto& a : args)
+      if (a.starts_with("--") && a.find('=') != std::string::npos) {
+        given = a;
+        break;
+      }
+    throw CommandLineError(given + ": a flag takes no such value (see --help)");
   }
   for (const auto& a : args) {
     if (a == "--parent-gate") o.parentGate = true;

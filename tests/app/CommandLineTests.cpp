@@ -89,6 +89,8 @@ TEST(AppCommandLine, BadOptionsAndValuesAreRefusedNamingThem) {
       {{"--screenshot", "a.png", "--after", "2s"}, "--after: needs a number of seconds"},
       {{"--after", "2"}, "--after requires --screenshot"},
       {{"--screenshot"}, "--screenshot"},
+      {{"--debug=maybe"}, "--debug=maybe: a flag takes no such value"},
+      {{"--fast=often"}, "Could not convert: --fast = often"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(args.front());
