@@ -186,6 +186,7 @@ SDL_Texture* TextureLibrary::canvasTexture(const std::shared_ptr<const canvas::T
   auto& slot = uploaded_[pixels.get()];
   if (slot.texture && slot.source.lock() == pixels) return slot.texture;
   if (slot.texture) SDL_DestroyTexture(slot.texture);
+  ++uploads_;
   slot.source = pixels;
   slot.texture =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels->width, pixels->height);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -79,6 +80,9 @@ class TextureLibrary {
   // A packaged picture by resource path, with its size.
   SDL_Texture* picture(const std::string& resourcePath, int* width = nullptr, int* height = nullptr);
   SDL_Texture* canvasTexture(const std::shared_ptr<const canvas::Texture>& pixels);
+  // How many canvas textures have been uploaded: one made again may come back at the address of
+  // the one it replaced.
+  uint64_t uploads() const { return uploads_; }
 
  private:
   SDL_Texture* loadPicture(const std::string& resourcePath, int* width = nullptr, int* height = nullptr);
@@ -96,6 +100,7 @@ class TextureLibrary {
   std::map<std::string, Picture> pictures_;
   std::optional<std::map<std::string, Border>> borders_;
   std::map<const canvas::Texture*, Uploaded> uploaded_;
+  uint64_t uploads_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -72,7 +72,7 @@ std::vector<std::string> words(const std::string& text) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), fonts_(fonts), textures_(renderer) {}
+    : renderer_(renderer), calls_(renderer), fonts_(fonts), textures_(renderer) {}
 
 Renderer::~Renderer() {
   for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
@@ -80,20 +80,32 @@ Renderer::~Renderer() {
 
 void Renderer::drawFrame(const World& world) {
   ++frame_;
+  calls_.beginDrawing();
+  drawAll(world);
+  dropUnusedTexts();
+}
+
+uint64_t Renderer::fingerprint(const World& world) {
+  calls_.beginFingerprint();
+  drawAll(world);
+  calls_.beginDrawing();
+  return calls_.fingerprint() ^ (textures_.uploads() * 0x9E3779B97F4A7C15ull);
+}
+
+void Renderer::drawAll(const World& world) {
   time_ = world.time().time();
   screenHeight_ = Camera::screenSize().y;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  calls_.blendMode(SDL_BLENDMODE_BLEND);
+  calls_.clip(nullptr);
   const SDL_Color clear = sdlColor(clearColor);
-  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderClear(renderer_);
+  calls_.drawColor(clear.r, clear.g, clear.b, clear.a);
+  calls_.clear();
   if (auto* camera = mainCamera(world)) drawMeshes(world, *camera);
   if (auto* camera = widgetCamera(world)) drawWidgets(world, *camera);
   if (auto* camera = mainCamera(world)) drawParticles(world, *camera);
   drawCanvases(world);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  calls_.clip(nullptr);
   drawSoftwareCursor();
-  dropUnusedTexts();
 }
 
 SDL_FRect Renderer::toSdl(const canvas::Rect& r) const {
@@ -102,28 +114,27 @@ SDL_FRect Renderer::toSdl(const canvas::Rect& r) const {
 
 void Renderer::setClip(const std::optional<canvas::Rect>& clip) {
   if (!clip) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    calls_.clip(nullptr);
     return;
   }
   SDL_FRect f = toSdl(*clip);
   SDL_Rect r{int(std::floor(f.x)), int(std::floor(f.y)), int(std::ceil(f.w)), int(std::ceil(f.h))};
   if (r.w <= 0 || r.h <= 0) r = {0, 0, 0, 0};
-  SDL_RenderSetClipRect(renderer_, &r);
+  calls_.clip(&r);
 }
 
 void Renderer::fillRect(const canvas::Rect& r, Color c) {
   SDL_Color s = sdlColor(c);
-  SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
+  calls_.drawColor(s.r, s.g, s.b, s.a);
   SDL_FRect f = toSdl(r);
-  SDL_RenderFillRectF(renderer_, &f);
+  calls_.fillRect(f);
 }
 
 void Renderer::copy(SDL_Texture* texture, const SDL_Rect* source, const canvas::Rect& r, Color tint) {
   SDL_Color s = sdlColor(tint);
-  SDL_SetTextureColorMod(texture, s.r, s.g, s.b);
-  SDL_SetTextureAlphaMod(texture, s.a);
+  calls_.textureMods(texture, s);
   SDL_FRect f = toSdl(r);
-  SDL_RenderCopyF(renderer_, texture, source, &f);
+  calls_.copy(texture, source, f);
 }
 
 // meshes, widgets, particles ----------------------------------------------------------------------
@@ -153,8 +164,7 @@ void Renderer::drawMeshes(const World& world, const Camera& camera) {
       if (inFront[tris[i]] && inFront[tris[i + 1]] && inFront[tris[i + 2]])
         indices.insert(indices.end(), {tris[i], tris[i + 1], tris[i + 2]});
     if (!indices.empty())
-      SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(),
-                         int(indices.size()));
+      calls_.geometry(nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
   }
 }
 
@@ -214,7 +224,7 @@ void Renderer::drawWidgets(const World& world, const Camera& camera) {
         {corner[3], c, {uv.x, uv.y + uv.h}},
     };
     const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, texture, v, 4, idx, 6);
+    calls_.geometry(texture, v, 4, idx, 6);
   }
 }
 
@@ -241,8 +251,7 @@ void Renderer::drawParticles(const World& world, const Camera& camera) {
       indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     if (!indices.empty())
-      SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(),
-                         int(indices.size()));
+      calls_.geometry(nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
   }
 }
 
@@ -253,9 +262,8 @@ void Renderer::drawSoftwareCursor() {
   SDL_Texture* texture = textures_.picture(picturePath(*cursor.image), &w, &h);
   const Vec2 mouse = Input::mousePosition();
   SDL_FRect dst{mouse.x - cursor.hotspot.x, screenHeight_ - mouse.y - cursor.hotspot.y, float(w), float(h)};
-  SDL_SetTextureColorMod(texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(texture, 255);
-  SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+  calls_.textureMods(texture, {255, 255, 255, 255});
+  calls_.copy(texture, nullptr, dst);
 }
 
 // canvas --------------------------------------------------------------------------------------
@@ -350,7 +358,7 @@ void Renderer::drawCanvases(const World& world) {
       if (focusedInput && focusedInput->textComponent.get() == text && focusedInput->isInteractable() &&
           std::fmod(time_, 1.0) < 0.5) {
         SDL_Color c = sdlColor(text->color);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        calls_.drawColor(c.r, c.g, c.b, c.a);
         // Back from the end of the text by what follows the caret.
         const std::string shown = focusedInput->displayText();
         const size_t caretAt = std::min(focusedInput->caretPosition(), canvas::utf8Length(shown));
@@ -361,7 +369,7 @@ void Renderer::drawCanvases(const World& world) {
         if (byte < shown.size())
           TTF_SizeUTF8(fonts_.font(pixelSize(text->fontSize * unitScale)), shown.c_str() + byte, &after, nullptr);
         SDL_FRect bar{caret.x - after, caret.y, std::max(1.0f, unitScale * 2), caret.h};
-        SDL_RenderFillRectF(renderer_, &bar);
+        calls_.fillRect(bar);
       }
     }
 
@@ -370,7 +378,7 @@ void Renderer::drawCanvases(const World& world) {
       open.push_back(dropdown);
   });
 
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  calls_.clip(nullptr);
   for (auto* dropdown : open) {
     const canvas::Text* caption = dropdown->captionText.get();
     const Color textColor = caption ? caption->color : Color{0.1f, 0.1f, 0.1f, 1};
@@ -408,8 +416,7 @@ void Renderer::drawSliced(SDL_Texture* picture, int width, int height, float sca
   const int sx[4] = {0, int(std::lround(b.left * scale)), width - int(std::lround(b.right * scale)), width};
   const int sy[4] = {0, int(std::lround(b.top * scale)), height - int(std::lround(b.bottom * scale)), height};
   const SDL_Color c = sdlColor(tint);
-  SDL_SetTextureColorMod(picture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(picture, 255);
+  calls_.textureMods(picture, {255, 255, 255, 255});
   // Texture coordinates half a texel inside the cuts between pieces, so filtering never mixes a
   // corner's colour into the stretched edge beside it.
   // The coordinate of a piece's first (end false) or last edge along one axis.
@@ -433,7 +440,7 @@ void Renderer::drawSliced(SDL_Texture* picture, int width, int height, float sca
       indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
   if (!indices.empty())
-    SDL_RenderGeometry(renderer_, picture, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+    calls_.geometry(picture, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
 }
 
 const Renderer::CachedText& Renderer::renderedText(const std::string& text, int pixelSize, bool bold, bool italic,
@@ -476,9 +483,8 @@ void Renderer::drawLabel(const std::string& text, const canvas::Rect& rect, int 
   const float inset = centred ? 0 : std::min(8.0f, box.w * 0.1f);
   SDL_FRect dst{centred ? box.x + (box.w - t.width) / 2 : box.x + inset, box.y + (box.h - t.height) / 2, float(t.width),
                 float(t.height)};
-  SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(t.texture, channel(color.a));
-  SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+  calls_.textureMods(t.texture, {255, 255, 255, channel(color.a)});
+  calls_.copy(t.texture, nullptr, dst);
 }
 
 SDL_FRect Renderer::drawText(const canvas::Text& text, const canvas::Rect& rect, float unitScale) {
@@ -552,9 +558,8 @@ SDL_FRect Renderer::drawText(const canvas::Text& text, const canvas::Rect& rect,
                                          r.bold, r.italic, r.color);
       if (t.texture) {
         SDL_FRect dst{x, y + line.ascent - TTF_FontAscent(font), float(t.width), float(t.height)};
-        SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t.texture, channel(r.color.a));
-        SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+        calls_.textureMods(t.texture, {255, 255, 255, channel(r.color.a)});
+        calls_.copy(t.texture, nullptr, dst);
       }
       x += width;
     }

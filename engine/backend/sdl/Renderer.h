@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/backend/sdl/Assets.h"
+#include "engine/backend/sdl/DrawCalls.h"
 #include "engine/canvas/Rect.h"
 #include "engine/core/Math.h"
 
@@ -50,6 +51,9 @@ class Renderer {
   Color clearColor{0, 0, 0, 1};
 
   void drawFrame(const World& world);
+  // What drawFrame would draw, as one number, without drawing: equal numbers, equal pictures
+  // (as long as the target and its size stay the same).
+  uint64_t fingerprint(const World& world);
   TextureLibrary& textures() { return textures_; }
 
  private:
@@ -60,6 +64,7 @@ class Renderer {
     int64_t lastUsed = 0;
   };
 
+  void drawAll(const World& world);
   void drawMeshes(const World& world, const Camera& camera);
   void drawWidgets(const World& world, const Camera& camera);
   void drawParticles(const World& world, const Camera& camera);
@@ -82,6 +87,7 @@ class Renderer {
   void dropUnusedTexts();
 
   SDL_Renderer* renderer_;
+  DrawCalls calls_;
   FontLibrary& fonts_;
   TextureLibrary textures_;
   float screenHeight_ = 0;

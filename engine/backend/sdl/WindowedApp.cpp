@@ -95,6 +95,10 @@ struct WindowSession::State {
   bool screenshotTaken = false;
   bool pausedByWindow = false;
   int presented = 0;
+  uint64_t shownLook = 0;
+  SDL_Rect shownBox{};
+  // The window system lost what the window showed (uncovered, restored, moved to a screen).
+  bool exposed = false;
   int hook = 0;
   InputBridge input;
   std::unique_ptr<WindowCursor> cursor;
@@ -136,18 +140,30 @@ void WindowSession::State::openAudio() {
 }
 
 void WindowSession::State::present() {
-  SDL_SetRenderTarget(sdl.renderer, sdl.frame);
-  renderer->drawFrame(world);
-  if (options.screenshotFile && !screenshotTaken && world.time().time() + 1e-9 >= options.screenshotAfter) {
-    screenshotTaken = true;
-    if (!writePng(sdl.renderer, sdl.frame, *options.screenshotFile)) result = 1;
-    done = true;
+  const bool screenshotDue =
+      options.screenshotFile && !screenshotTaken && world.time().time() + 1e-9 >= options.screenshotAfter;
+  // An idle screen would otherwise keep the processors (and the X server) busy drawing and
+  // copying the same picture every frame; the window keeps what it last showed.
+  const uint64_t look = renderer->fingerprint(world);
+  const SDL_Rect& d = box.destination;
+  const bool sameBox = d.x == shownBox.x && d.y == shownBox.y && d.w == shownBox.w && d.h == shownBox.h;
+  if (!presented || look != shownLook || !sameBox || screenshotDue || exposed) {
+    SDL_SetRenderTarget(sdl.renderer, sdl.frame);
+    renderer->drawFrame(world);
+    if (screenshotDue) {
+      screenshotTaken = true;
+      if (!writePng(sdl.renderer, sdl.frame, *options.screenshotFile)) result = 1;
+      done = true;
+    }
+    SDL_SetRenderTarget(sdl.renderer, nullptr);
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl.renderer);
+    SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &box.destination);
+    SDL_RenderPresent(sdl.renderer);
+    shownLook = look;
+    shownBox = d;
+    exposed = false;
   }
-  SDL_SetRenderTarget(sdl.renderer, nullptr);
-  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl.renderer);
-  SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &box.destination);
-  SDL_RenderPresent(sdl.renderer);
   ++presented;
   if (options.onFramePresented) options.onFramePresented(presented);
   if (!audioTried && !done) openAudio();
@@ -178,7 +194,11 @@ int WindowSession::State::open() {
     fail(std::string("Could not open the window: ") + SDL_GetError());
     return 1;
   }
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  // Presenting with the display's refresh where it has one; the frame clock paces the rest.
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1,
+                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl.renderer)
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!sdl.renderer)
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (sdl.renderer) {
@@ -231,6 +251,7 @@ bool WindowSession::State::frame() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       const bool windowEvent = event.type == SDL_WINDOWEVENT;
+      if (windowEvent && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
       if (event.type == SDL_QUIT) {
         done = true;
       } else if (windowEvent && event.window.event == SDL_WINDOWEVENT_MINIMIZED && !world.isPaused()) {

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine/anim/MeshHolder.h"
 #include "engine/anim/ParticleEmitter.h"
+#include "engine/backend/sdl/Renderer.h"
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/canvas/Button.h"
 #include "engine/canvas/Canvas.h"
@@ -466,3 +468,54 @@ TEST_P(SdlSlicedImage, KeepsItsCornersAtEverySizeWithoutSeams) {
 INSTANTIATE_TEST_SUITE_P(PixelDensities, SdlSlicedImage, ::testing::Values(1.0f, 1.5f, 2.0f));
 
 }  // namespace
+
+// The window leaves the screen alone while the fingerprint stays; every change a person would
+// see must change it, and nothing else may.
+TEST_F(SdlRenderedFrame, FingerprintChangesWithWhatIsDrawnAndOnlyWithIt) {
+  auto& square = element("Square", {{10, 10}, {60, 60}});
+  auto& image = square.addComponent<Image>();
+  image.color = {1, 0, 0, 1};
+  auto& label = element("Label", {{80, 10}, {200, 60}});
+  auto& text = label.addComponent<Text>();
+  text.text = "la";
+  text.fontSize = 20;
+
+  SDL_Window* window = SDL_CreateWindow("fingerprint", 0, 0, 320, 180, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SDL_Renderer* sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  ASSERT_NE(sdlRenderer, nullptr) << SDL_GetError();
+  Camera::setScreenSize({320, 180});
+  {
+    sdl::FontLibrary fonts;
+    sdl::Renderer renderer(sdlRenderer, fonts);
+    world().step(1.0 / 60);
+    const uint64_t still = renderer.fingerprint(world());
+    world().step(1.0 / 60);
+    EXPECT_EQ(renderer.fingerprint(world()), still) << "nothing changed, yet the frame would be drawn again";
+    renderer.drawFrame(world());
+    EXPECT_EQ(renderer.fingerprint(world()), still) << "drawing changed what the next frame would draw";
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a colour",
+         [&] {
+           image.color = {0, 1, 0, 1};
+         }},
+        {"a place",
+         [&] {
+           square.getComponent<RectTransform>()->place({0, 0}, {0, 0}, {20, 10}, {70, 60}, {0, 0});
+         }},
+        {"a text", [&] { text.text = "lo"; }},
+        {"an element hidden", [&] { square.setActive(false); }},
+    };
+    uint64_t last = still;
+    for (const auto& [what, change] : changes) {
+      change();
+      world().step(1.0 / 60);
+      const uint64_t now = renderer.fingerprint(world());
+      EXPECT_NE(now, last) << what << " changed, yet the frame would not be drawn again";
+      last = now;
+    }
+  }
+  SDL_DestroyRenderer(sdlRenderer);
+  SDL_DestroyWindow(window);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace engine::sdl {
+
+// The renderer's SDL drawing calls. While fingerprinting they issue nothing and fold their
+// arguments into one number instead, so that a window can tell whether a frame would draw
+// exactly what the last drawn one did and leave the screen alone. Textures are told apart by
+// address: the renderer frees no texture that the last drawn frame used.
+class DrawCalls {
+ public:
+  explicit DrawCalls(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+  void beginFingerprint();
+  void beginDrawing() { fingerprinting_ = false; }
+  uint64_t fingerprint() const { return hash_; }
+
+  void blendMode(SDL_BlendMode mode);
+  void clip(const SDL_Rect* rect);
+  void drawColor(Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+  void clear();
+  void fillRect(const SDL_FRect& rect);
+  void textureMods(SDL_Texture* texture, SDL_Color mod);
+  void copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& destination);
+  void geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
+
+ private:
+  void mix(const void* bytes, size_t size);
+  template <class T>
+  void mixValue(const T& value) {
+    mix(&value, sizeof value);
+  }
+
+  SDL_Renderer* renderer_;
+  bool fingerprinting_ = false;
+  uint64_t hash_ = 0;
+};
+
+}  // namespace engine::sdl
