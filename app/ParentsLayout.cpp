@@ -87,7 +87,8 @@ void buildParentGate(engine::World& w, SceneObject& canvas, Qerto::Framework::UI
   const float columns[] = {-130, 0, 130};
   for (int digit = 1; digit <= 9; ++digit) {
     const float x = columns[(digit - 1) % 3];
-    const float y = 20 - 90.0f * static_cast<float>((digit - 1) / 3);
+    const int row = (digit - 1) / 3;
+    const float y = 20 - 90.0f * static_cast<float>(row);
     button(w, "Key" + std::to_string(digit), *plate, parents::kMiddle, {x, y}, {110, 76}, kBlue, std::to_string(digit),
            [g, digit] { g->TypeDigit(digit); });
   }

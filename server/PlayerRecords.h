@@ -12,7 +12,7 @@ namespace vum::server {
 // than the retention, and a parent may ask for everything held about one player.
 namespace PlayerRecords {
 
-inline constexpr std::int64_t SECONDS_PER_DAY = 24 * 3600;
+inline constexpr std::int64_t SECONDS_PER_DAY = std::int64_t{24} * 3600;
 
 // The date text, in the server's local time and in the form the clients write session dates,
 // `retainDays` days before `now` (seconds since the epoch).

@@ -31,7 +31,8 @@ class DrawCalls {
   void mix(const void* bytes, size_t size);
   template <class T>
   void mixValue(const T& value) {
-    mix(&value, sizeof value);
+    // A texture is mixed in as its address, which identifies it while it lives.
+    mix(&value, sizeof value);  // NOLINT(bugprone-sizeof-expression)
   }
 
   SDL_Renderer* renderer_;
