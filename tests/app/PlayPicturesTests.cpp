@@ -55,8 +55,10 @@ const std::vector<PlayState>& playStates() {
       {"play-sound-objects", "click Menu/SoundObjectsButton\nwait 1\n"},
       {"play-sound-objects-tapped", "click SoundObjects/Drum\nframes 15\n"},
       {"play-orchestra", "wait 1.2\nclick \"Modes/02 Orchestra\"\nclick SoundObjects/Bell\nframes 15\n"},
-      {"play-record", "wait 2\nclick \"Modes/03 Record\"\nclick SoundObjects/Cat\nframes 15\n"},
-      {"play-playback", "wait 1\nclick \"Modes/04 Playback\"\nclick SoundObjects/Bird\nframes 15\n"},
+      {"play-record",
+       "wait 2\nclick \"Modes/03 Record\"\nclick SoundObjects/Cat/PanelHolder/RecPanel/RecordButton\nframes 15\n"},
+      // The recording (the cat's orchestral sound, 1.7 s) ends in playback mode.
+      {"play-playback", "wait 2\nclick \"Modes/04 Playback\"\nclick SoundObjects/Bird\nframes 15\n"},
       {"play-sequencer-empty", "wait 1.5\nkey Escape\nwait 0.5\nclick Menu/SequencerButton\nwait 1\n"},
       {"play-sequencer-shapes",
        "drag Scroll/Sidebar/Circle 300 400\ndrag Scroll/Sidebar/Star 560 300\nclick Buttons/FormHigh\n"
