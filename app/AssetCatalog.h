@@ -36,6 +36,8 @@ inline constexpr int kFigureSize = 128;
 inline std::string figureSprite(std::string_view figure, int frame) {
   return std::string(figure) + "_" + std::to_string(frame);
 }
+// The figure's pose while it records: the cell after its animation's frames, not one of them.
+inline std::string figureRecordingSprite(std::string_view figure) { return std::string(figure) + "_rec"; }
 
 struct NoteShape {
   std::string_view name;

@@ -1,6 +1,7 @@
 #include "app/AssetLibrary.h"
 
 #include <sstream>
+#include <vector>
 
 #include "app/AssetCatalog.h"
 #include "engine/core/StaticState.h"
@@ -119,9 +120,10 @@ void AssetLibrary::verifyCatalog() {
   using namespace assets;
   for (const char* a : {"Figures", "Shapes", "Controls"}) atlas(a);
   for (const auto& f : kFigures) {
-    for (int i = 0; i < kFigureFrames; ++i)
-      if (!atlas("Figures")->sprite(figureSprite(f.name, i)))
-        throw MissingAsset("missing asset: sprite " + figureSprite(f.name, i) + " in Atlases/Figures.txt");
+    std::vector<std::string> sprites{figureRecordingSprite(f.name)};
+    for (int i = 0; i < kFigureFrames; ++i) sprites.push_back(figureSprite(f.name, i));
+    for (const auto& s : sprites)
+      if (!atlas("Figures")->sprite(s)) throw MissingAsset("missing asset: sprite " + s + " in Atlases/Figures.txt");
     for (const char* kind : {"normal", "orchestral", "sample"}) clip(figureSound(f.name, kind));
   }
   for (const auto& s : kShapes)

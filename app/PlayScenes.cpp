@@ -35,6 +35,7 @@
 #include "scenes/soundobjects/PickingManager.h"
 #include "scenes/soundobjects/PlanePrimitive.h"
 #include "scenes/soundobjects/RecPanel.h"
+#include "scenes/soundobjects/RecordingPose.h"
 #include "scenes/soundobjects/SoundObject.h"
 #include "scenes/soundobjects/SoundObjectsManager.h"
 #include "ui/VumAppUI.h"
@@ -164,6 +165,10 @@ SoundObject& figure(engine::World& w, SceneObject& root, const assets::Figure& f
   poses.normalFrames = {0, 2, 0, 2};
   poses.orchestralFrames = {0, 3, 0, 3};
   poses.recordedFrames = anim.Frames;
+  auto& recordingPose = o.addComponent<RecordingPose>();
+  recordingPose.animation = Ref<AnimatedSprite>(&anim);
+  recordingPose.soundObject = Ref<SoundObject>(&so);
+  recordingPose.spriteName = assets::figureRecordingSprite(f.name);
 
   auto& particles = w.create("Particles", &o);
   auto& ps = particles.addComponent<engine::ParticleEmitter>();

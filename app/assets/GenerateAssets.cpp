@@ -81,10 +81,14 @@ int main(int argc, char** argv) {
   std::vector<std::function<bool()>> jobs;
   jobs.push_back([&] {
     AtlasBuilder figures;
-    for (const auto& f : kFigures)
+    for (const auto& f : kFigures) {
+      const auto sheet = art / "figures" / (std::string(f.name) + ".svg");
       for (int i = 0; i < kFigureFrames; ++i)
         figures.add(figureSprite(f.name, i), kFigureSize, kFigureSize,
-                    {art / "figures" / (std::string(f.name) + ".svg"), static_cast<double>(i * kFigureCell), 0});
+                    {sheet, static_cast<double>(i * kFigureCell), 0});
+      figures.add(figureRecordingSprite(f.name), kFigureSize, kFigureSize,
+                  {sheet, static_cast<double>(kFigureFrames * kFigureCell), 0});
+    }
     return figures.write(out / "Atlases", "Figures");
   });
   jobs.push_back([&] {

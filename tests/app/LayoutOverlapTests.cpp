@@ -8,8 +8,9 @@
 #include "tests/app/AppRun.h"
 
 // Every control and figure a child can press, in every play state: big enough for a small finger,
-// clear of the others and of the frame's edges. The window letter-boxes the 1280 x 720 frame at
-// any size (4:3, 21:9 ...), so what holds here holds on every screen.
+// clear of the others and of the frame's edges, in the window pixels of a 16:9, a 4:3 and a 21:9
+// window. The window letter-boxes the 1280 x 720 frame at any size (the play pictures hold the
+// frame's place in each window), so the rectangles are the frame's scaled into that place.
 namespace {
 
 using apptest::AppRunner;
@@ -35,22 +36,46 @@ std::vector<Rect> rects(const std::string& out) {
   return all;
 }
 
-void expectClearOfEachOther(const std::vector<Rect>& all, size_t expected) {
-  ASSERT_EQ(all.size(), expected);
-  constexpr double kMargin = 8;
-  for (const auto& r : all) {
-    EXPECT_GE(std::min(r.width, r.height), 96) << r.path;
-    EXPECT_TRUE(r.left >= kMargin && r.bottom >= kMargin && r.left + r.width <= 1280 - kMargin &&
-                r.bottom + r.height <= 720 - kMargin)
-        << r.path << " at (" << r.left << ", " << r.bottom << ", " << r.width << ", " << r.height << ")";
+// A window size and where the 1280 x 720 frame sits in it (window pixels from the top-left):
+// scaled whole, bars on the longer side.
+struct Screen {
+  int width, height;
+  double frameLeft, frameTop, frameWidth, frameHeight;
+};
+constexpr Screen kScreens[] = {
+    {1280, 720, 0, 0, 1280, 720}, {1024, 768, 0, 96, 1024, 576}, {2560, 1080, 320, 0, 1920, 1080}};
+
+// A rectangle of the frame (origin bottom-left) as the window shows it.
+Rect onScreen(const Rect& r, const Screen& s) {
+  const double scale = s.frameWidth / 1280;
+  return {r.path, s.frameLeft + r.left * scale, s.frameTop + (720 - r.bottom - r.height) * scale, r.width * scale,
+          r.height * scale};
+}
+
+void expectClearOfEachOther(const std::vector<Rect>& frameRects, size_t expected) {
+  ASSERT_EQ(frameRects.size(), expected);
+  for (const auto& r : frameRects) EXPECT_GE(std::min(r.width, r.height), 96) << r.path;
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+    const double margin = 8 * screen.frameWidth / 1280;
+    std::vector<Rect> all;
+    for (const auto& r : frameRects) all.push_back(onScreen(r, screen));
+    ASSERT_TRUE(screen.frameLeft + screen.frameWidth <= screen.width &&
+                screen.frameTop + screen.frameHeight <= screen.height);
+    // Clear of the frame's edges, so never under a bar (in window pixels `bottom` is the top edge).
+    for (const auto& r : all)
+      EXPECT_TRUE(r.left >= screen.frameLeft + margin && r.bottom >= screen.frameTop + margin &&
+                  r.left + r.width <= screen.frameLeft + screen.frameWidth - margin &&
+                  r.bottom + r.height <= screen.frameTop + screen.frameHeight - margin)
+          << r.path << " at (" << r.left << ", " << r.bottom << ", " << r.width << ", " << r.height << ")";
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        const auto &a = all[i], &b = all[j];
+        const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left ||
+                           a.bottom + a.height <= b.bottom || b.bottom + b.height <= a.bottom;
+        EXPECT_TRUE(apart) << a.path << " overlaps " << b.path;
+      }
   }
-  for (size_t i = 0; i < all.size(); ++i)
-    for (size_t j = i + 1; j < all.size(); ++j) {
-      const auto &a = all[i], &b = all[j];
-      const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left || a.bottom + a.height <= b.bottom ||
-                         b.bottom + b.height <= a.bottom;
-      EXPECT_TRUE(apart) << a.path << " overlaps " << b.path;
-    }
 }
 
 std::string dumps(const std::vector<std::string>& paths) {

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +28,7 @@
 #include "platform/VumDebug.h"
 #include "recommendations/GameRecommendationsReceived.h"
 #include "recommendations/TrophiesPanel.h"
+#include "tests/app/ReferencePictures.h"
 #include "tests/support/TempFolder.h"
 #include "ui/AlertPanel.h"
 #include "ui/PanelBase.h"
@@ -246,44 +246,6 @@ class PanelPictures : public ::testing::Test {
     });
   }
 
-  // The frame against the committed reference: a few pixels may differ (fonts, filtering), not a
-  // region. VUM_UPDATE_PICTURES=1 writes the references instead.
-  void expectLikeReference(const std::filesystem::path& shot, const std::string& name) {
-    const auto reference = std::filesystem::path(VUM_APP_REFERENCE_PICTURES) / (name + ".png");
-    if (std::getenv("VUM_UPDATE_PICTURES")) {
-      std::filesystem::create_directories(reference.parent_path());
-      std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
-      return;
-    }
-    SDL_Surface* a = load(shot);
-    SDL_Surface* b = load(reference);
-    ASSERT_TRUE(a && b) << "missing " << (a ? reference : shot);
-    ASSERT_EQ(a->w, b->w);
-    ASSERT_EQ(a->h, b->h);
-    long differing = 0;
-    for (int y = 0; y < a->h; ++y)
-      for (int x = 0; x < a->w; ++x) {
-        const auto* p =
-            static_cast<const Uint8*>(a->pixels) + static_cast<ptrdiff_t>(y) * a->pitch + static_cast<ptrdiff_t>(x) * 4;
-        const auto* q =
-            static_cast<const Uint8*>(b->pixels) + static_cast<ptrdiff_t>(y) * b->pitch + static_cast<ptrdiff_t>(x) * 4;
-        int most = 0;
-        for (int i = 0; i < 3; ++i) most = std::max(most, std::abs(p[i] - q[i]));
-        if (most > 48) ++differing;
-      }
-    EXPECT_LT(differing, a->w * a->h / 2000) << name << ": " << differing << " pixels differ from " << reference;
-    SDL_FreeSurface(a);
-    SDL_FreeSurface(b);
-  }
-
-  static SDL_Surface* load(const std::filesystem::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    if (!loaded) return nullptr;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    return s;
-  }
-
   void frames(int n) {
     for (int i = 0; i < n; ++i) world.step(1.0 / 60);
   }
@@ -302,7 +264,7 @@ TEST_F(PanelPictures, EveryPanelStateLooksAsItsReferenceAndItsTextsReadWell) {
     SCOPED_TRACE(state.name);
     const auto shot = std::filesystem::path(VUM_APP_SCREENSHOTS) / ("panel-" + state.name + ".png");
     shoot(state, shot, [&] { expectReadableTexts(state.name); });
-    expectLikeReference(shot, state.name);
+    test_pictures::expectLikeReference(shot, state.name);
   }
 }
 

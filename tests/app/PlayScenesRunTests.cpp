@@ -69,6 +69,38 @@ TEST(SoundObjectScene, EveryModePlaysTheSoundItSays) {
   EXPECT_NE(r.dumpAfter(21).find("SoundEmitter.isPlaying=true"), std::string::npos);
 }
 
+// A recording figure strikes its recording pose for as long as the record task runs (the frog's
+// orchestral sound, 1.4 s), then rests on its idle frames again; tapped afterwards it
+// plays its animation's frames, the pose not among them.
+TEST(SoundObjectScene, ARecordingFigureShowsItsRecordingPose) {
+  AppRunner app;
+  auto r = app.run(std::string(kStartUp) +
+                   "click Menu/SoundObjectsButton\n"                              // 3
+                   "wait 0.5\n"                                                   // 4
+                   "click \"Modes/03 Record\"\n"                                  // 5
+                   "click SoundObjects/Frog/PanelHolder/RecPanel/RecordButton\n"  // 6
+                   "frames 2\n"                                                   // 7
+                   "dump SoundObjects/Frog SoundObjects/Bell\n"                   // 8
+                   "wait 1\n"                                                     // 9
+                   "dump SoundObjects/Frog\n"                                     // 10
+                   "wait 0.6\n"                                                   // 11
+                   "dump SoundObjects/Frog\n"                                     // 12
+                   "click SoundObjects/Frog\n"                                    // 13
+                   "wait 0.3\n"                                                   // 14
+                   "dump SoundObjects/Frog\n"                                     // 15
+                   "quit\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.dumpAfter(8).find("SpriteWidget.spriteName=Frog_rec"), std::string::npos) << r.dumpAfter(8);
+  EXPECT_EQ(r.dumpAfter(8).find("SpriteWidget.spriteName=Bell_rec"), std::string::npos) << "only the recording figure";
+  EXPECT_NE(r.dumpAfter(10).find("SpriteWidget.spriteName=Frog_rec"), std::string::npos) << r.dumpAfter(10);
+  // Open-eyed or blinking: the idle figure's own frames.
+  EXPECT_TRUE(r.dumpAfter(12).find("SpriteWidget.spriteName=Frog_0") != std::string::npos ||
+              r.dumpAfter(12).find("SpriteWidget.spriteName=Frog_1") != std::string::npos)
+      << r.dumpAfter(12);
+  EXPECT_NE(r.dumpAfter(15).find("SoundEmitter.isPlaying=true"), std::string::npos) << r.dumpAfter(15);
+  EXPECT_EQ(r.dumpAfter(15).find("SpriteWidget.spriteName=Frog_rec"), std::string::npos) << r.dumpAfter(15);
+}
+
 TEST(SequencerScene, DragReshapePlayAndReset) {
   AppRunner app;
   auto r = app.run(std::string(kStartUp) +

@@ -62,12 +62,10 @@ struct SdlSession {
   }
 };
 
-bool writePng(SDL_Renderer* renderer, SDL_Texture* frame, const std::filesystem::path& file) {
-  int w = 0, h = 0;
-  SDL_QueryTexture(frame, nullptr, nullptr, &w, &h);
+// The renderer's current target, w x h pixels, as a PNG.
+bool writeTarget(SDL_Renderer* renderer, int w, int h, const std::filesystem::path& file) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return false;
-  SDL_SetRenderTarget(renderer, frame);
   bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -75,6 +73,13 @@ bool writePng(SDL_Renderer* renderer, SDL_Texture* frame, const std::filesystem:
   if (!ok) fail("Could not write the screenshot " + file.string() + ": " + SDL_GetError());
   SDL_FreeSurface(surface);
   return ok;
+}
+
+bool writePng(SDL_Renderer* renderer, SDL_Texture* frame, const std::filesystem::path& file) {
+  int w = 0, h = 0;
+  SDL_QueryTexture(frame, nullptr, nullptr, &w, &h);
+  SDL_SetRenderTarget(renderer, frame);
+  return writeTarget(renderer, w, h, file);
 }
 
 }  // namespace
@@ -369,6 +374,23 @@ bool WindowSession::screenshot(const std::filesystem::path& file) {
   const bool ok = writePng(s.sdl.renderer, s.sdl.frame, file);
   SDL_SetRenderTarget(s.sdl.renderer, nullptr);
   return ok;
+}
+
+bool WindowSession::windowScreenshot(const std::filesystem::path& file) {
+  State& s = *state_;
+  if (s.openResult != 0 || !s.presented) {
+    fail("No frame has been drawn yet to write " + file.string());
+    return false;
+  }
+  // The back buffer is undefined once presented, so the window's picture is put together again
+  // as present() does and read before the next present.
+  SDL_SetRenderTarget(s.sdl.renderer, nullptr);
+  SDL_SetRenderDrawColor(s.sdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(s.sdl.renderer);
+  SDL_RenderCopy(s.sdl.renderer, s.sdl.frame, nullptr, &s.box.destination);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(s.sdl.renderer, &w, &h);
+  return writeTarget(s.sdl.renderer, w, h, file);
 }
 
 int runWindowed(World& world, const WindowOptions& options) {

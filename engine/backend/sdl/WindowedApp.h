@@ -74,6 +74,8 @@ class WindowSession {
   void text(const std::string& utf8);
   // The last frame drawn, as a PNG; false (and an error line) when it cannot be written.
   bool screenshot(const std::filesystem::path& file);
+  // What the window shows of the last frame, bars included, at the window's output size.
+  bool windowScreenshot(const std::filesystem::path& file);
 
  private:
   struct State;
