@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/AssetLibrary.h"
-#include "app/HeadlessRunner.h"
-#include "app/Scenes.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/InputField.h"
@@ -15,13 +11,9 @@
 #include "engine/canvas/RectTransform.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
-#include "engine/core/StaticState.h"
 #include "engine/core/World.h"
-#include "engine/storage/Storage.h"
 #include "engine/widgets/WidgetEventCamera.h"
-#include "platform/PlatformConfig.h"
-#include "platform/VumAppPluginBridge.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/OfflineApp.h"
 #include "ui/PanelBase.h"
 
 namespace {
@@ -45,42 +37,17 @@ class BehindProbe : public engine::Component,
 // The app started offline up to the play menu, with a probe canvas over the whole screen drawn
 // below the platform's UI, so a press that gets through an open panel reaches either the probe,
 // the menu's toolkit buttons or, in the sound-object scene, the picking of the figures.
-class PanelInput : public ::testing::Test {
+class PanelInput : public testing_support::OfflineAppTest {
  protected:
   void SetUp() override {
-    engine::StaticState::resetAll();
-    engine::storage::Resources::setRoot(VUM_APP_RESOURCES);
-    engine::storage::DataFolder::setPath(temp / "data");
-    VumAppPluginBridge::setSessionFile(temp / "active-session");
-    Qerto::Framework::Managers::PlatformConfig config;
-    config.developmentURL = "https://127.0.0.1:1/wsmobile/v1";
-    config.productionURL = config.developmentURL;
-    config.siteURL = "http://127.0.0.1:1";
-    config.appToken = std::string(40, 'a');
-    config.gameID = 1;
-    Qerto::Framework::Managers::PlatformConfig::setCurrent(config);
-    app::AssetLibrary::verifyCatalog();
-    app::scenes::registerAll(world);
-    world.loadScene(app::scenes::kStart);
+    OfflineAppTest::SetUp();
     engine::Camera::setScreenSize({1280, 720});
     drive("wait 6\nexpect-log Scene 1 laid out\n");
     logSink = engine::Log::addSink([this](engine::LogLevel, std::string_view t) { log += std::string(t) + "\n"; });
   }
   void TearDown() override {
     engine::Log::removeSink(logSink);
-    if (!world.hasQuit()) world.quit();
-    engine::StaticState::resetAll();
-  }
-
-  void drive(const std::string& text) {
-    app::Script script;
-    ASSERT_FALSE(app::HeadlessRunner::parse(text, script));
-    std::ostringstream out;
-    app::HeadlessRunner runner(world, out, false);
-    ASSERT_EQ(runner.run(script, false), 0) << out.str();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world.step(1.0 / 60);
+    OfflineAppTest::TearDown();
   }
 
   // Over the top of the screen, above the menu's buttons.
@@ -120,8 +87,6 @@ class PanelInput : public ::testing::Test {
     return out;
   }
 
-  testing_support::TempFolder temp;
-  engine::World world;
   BehindProbe* probe = nullptr;
   std::string log;
   int logSink = 0;

@@ -6,30 +6,23 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AssetCatalog.h"
-#include "app/AssetLibrary.h"
-#include "app/HeadlessRunner.h"
 #include "app/Layout.h"
-#include "app/Scenes.h"
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/Selectable.h"
 #include "engine/canvas/Text.h"
-#include "engine/core/StaticState.h"
 #include "engine/core/World.h"
-#include "engine/storage/Storage.h"
 #include "localization/QertoLanguage.h"
-#include "platform/PlatformConfig.h"
 #include "platform/VumAppPluginBridge.h"
 #include "platform/VumDebug.h"
 #include "recommendations/GameRecommendationsReceived.h"
 #include "recommendations/TrophiesPanel.h"
 #include "tests/app/ReferencePictures.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/OfflineApp.h"
 #include "ui/AlertPanel.h"
 #include "ui/PanelBase.h"
 #include "ui/VumAppUI.h"
@@ -180,38 +173,15 @@ engine::Color behind(const engine::SceneObject& text) {
 
 // The platform's UI in the window, each state opened over the play menu of an offline start and
 // drawn once it has popped in.
-class PanelPictures : public ::testing::Test {
+class PanelPictures : public testing_support::OfflineAppTest {
  protected:
   void SetUp() override {
     if (!framesCanBeDrawn()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
-    engine::StaticState::resetAll();
-    engine::storage::Resources::setRoot(VUM_APP_RESOURCES);
-    engine::storage::DataFolder::setPath(temp / "data");
-    VumAppPluginBridge::setSessionFile(temp / "active-session");
-    Qerto::Framework::Managers::PlatformConfig config;
-    config.developmentURL = "https://127.0.0.1:1/wsmobile/v1";
-    config.productionURL = config.developmentURL;
-    config.siteURL = "http://127.0.0.1:1";
-    config.appToken = std::string(40, 'a');
-    config.gameID = 1;
-    config.debug = true;
-    Qerto::Framework::Managers::PlatformConfig::setCurrent(config);
-    app::AssetLibrary::verifyCatalog();
-    app::scenes::registerAll(world);
-    world.loadScene(app::scenes::kStart);
+    OfflineAppTest::SetUp();
   }
   void TearDown() override {
     session.reset();
-    if (!world.hasQuit()) world.quit();
-    engine::StaticState::resetAll();
-  }
-
-  void drive(const std::string& text) {
-    app::Script script;
-    ASSERT_FALSE(app::HeadlessRunner::parse(text, script));
-    std::ostringstream out;
-    app::HeadlessRunner runner(world, out, false);
-    ASSERT_EQ(runner.run(script, false), 0) << out.str();
+    OfflineAppTest::TearDown();
   }
 
   void openWindow() {
@@ -246,14 +216,9 @@ class PanelPictures : public ::testing::Test {
     });
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world.step(1.0 / 60);
-  }
   // Opens the state, lets it pop in, writes the frame and closes everything again.
   void shoot(const PanelState& state, const std::filesystem::path& file, const std::function<void()>& whileOpen = {});
 
-  testing_support::TempFolder temp;
-  engine::World world;
   std::unique_ptr<engine::sdl::WindowSession> session;
 };
 

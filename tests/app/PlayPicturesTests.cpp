@@ -3,22 +3,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/AssetLibrary.h"
-#include "app/HeadlessRunner.h"
 #include "app/Layout.h"
-#include "app/Scenes.h"
 #include "engine/backend/sdl/WindowedApp.h"
-#include "engine/core/StaticState.h"
-#include "engine/core/World.h"
-#include "engine/storage/Storage.h"
-#include "platform/PlatformConfig.h"
-#include "platform/VumAppPluginBridge.h"
 #include "tests/app/ReferencePictures.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/OfflineApp.h"
 
 namespace {
 
@@ -70,42 +61,17 @@ const std::vector<PlayState>& playStates() {
 
 // The play scenes from an offline start, in a window of each size: the frame against the
 // committed reference, and the window's picture against the same reference scaled into place.
-class PlayPictures : public ::testing::TestWithParam<PlayWindow> {
+class PlayPictures : public testing_support::OfflineAppTest, public ::testing::WithParamInterface<PlayWindow> {
  protected:
   void SetUp() override {
     if (!playWindowCanOpen()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
-    engine::StaticState::resetAll();
-    engine::storage::Resources::setRoot(VUM_APP_RESOURCES);
-    engine::storage::DataFolder::setPath(temp / "data");
-    VumAppPluginBridge::setSessionFile(temp / "active-session");
-    Qerto::Framework::Managers::PlatformConfig config;
-    config.developmentURL = "https://127.0.0.1:1/wsmobile/v1";
-    config.productionURL = config.developmentURL;
-    config.siteURL = "http://127.0.0.1:1";
-    config.appToken = std::string(40, 'a');
-    config.gameID = 1;
-    config.debug = true;
-    Qerto::Framework::Managers::PlatformConfig::setCurrent(config);
-    app::AssetLibrary::verifyCatalog();
-    app::scenes::registerAll(world);
-    world.loadScene(app::scenes::kStart);
+    OfflineAppTest::SetUp();
   }
   void TearDown() override {
     session.reset();
-    if (!world.hasQuit()) world.quit();
-    engine::StaticState::resetAll();
+    OfflineAppTest::TearDown();
   }
 
-  void drive(const std::string& text) {
-    app::Script script;
-    ASSERT_FALSE(app::HeadlessRunner::parse(text, script));
-    std::ostringstream out;
-    app::HeadlessRunner runner(world, out, false);
-    ASSERT_EQ(runner.run(script, false), 0) << out.str();
-  }
-
-  testing_support::TempFolder temp;
-  engine::World world;
   std::unique_ptr<engine::sdl::WindowSession> session;
 };
 

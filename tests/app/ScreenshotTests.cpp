@@ -5,25 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "accounts/LoginPanel.h"
 #include "accounts/RegisterPanel.h"
 #include "app/AssetCatalog.h"
-#include "app/AssetLibrary.h"
-#include "app/HeadlessRunner.h"
 #include "app/ParentsCornerPanel.h"
-#include "app/Scenes.h"
 #include "engine/backend/sdl/WindowedApp.h"
-#include "engine/core/StaticState.h"
-#include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/device/ParentGate.h"
-#include "engine/storage/Storage.h"
-#include "platform/PlatformConfig.h"
-#include "platform/VumAppPluginBridge.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/OfflineApp.h"
 #include "ui/ParentGatePanel.h"
 #include "ui/VumAppUI.h"
 
@@ -49,38 +40,15 @@ bool videoAvailable() {
 
 // The app's scenes driven to a state by a headless script, then drawn once by the windowed
 // backend into a PNG in the build folder, which the test reads back.
-class AppScreenshot : public ::testing::Test {
+class AppScreenshot : public testing_support::OfflineAppTest {
  protected:
   void SetUp() override {
     if (!videoAvailable()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
-    engine::StaticState::resetAll();
-    engine::storage::Resources::setRoot(VUM_APP_RESOURCES);
-    engine::storage::DataFolder::setPath(temp / "data");
-    VumAppPluginBridge::setSessionFile(temp / "active-session");
-    Qerto::Framework::Managers::PlatformConfig config;
-    config.developmentURL = "https://127.0.0.1:1/wsmobile/v1";
-    config.productionURL = config.developmentURL;
-    config.siteURL = "http://127.0.0.1:1";
-    config.appToken = std::string(40, 'a');
-    config.gameID = 1;
-    config.debug = true;
-    Qerto::Framework::Managers::PlatformConfig::setCurrent(config);
-    app::AssetLibrary::verifyCatalog();
-    app::scenes::registerAll(world);
-    world.loadScene(app::scenes::kStart);
+    OfflineAppTest::SetUp();
   }
   void TearDown() override {
     if (surface) SDL_FreeSurface(surface);
-    if (!world.hasQuit()) world.quit();
-    engine::StaticState::resetAll();
-  }
-
-  void drive(const std::string& text) {
-    app::Script script;
-    ASSERT_FALSE(app::HeadlessRunner::parse(text, script));
-    std::ostringstream out;
-    app::HeadlessRunner runner(world, out, false);
-    ASSERT_EQ(runner.run(script, false), 0) << out.str();
+    OfflineAppTest::TearDown();
   }
 
   void shoot(const std::string& name, int width = 1280, int height = 720) {
@@ -117,8 +85,6 @@ class AppScreenshot : public ::testing::Test {
                                          << want.r << "," << want.g << "," << want.b << ")";
   }
 
-  testing_support::TempFolder temp;
-  engine::World world;
   SDL_Surface* surface = nullptr;
 };
 
