@@ -5,12 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AssetCatalog.h"
-#include "app/Layout.h"
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/Selectable.h"
@@ -22,7 +20,6 @@
 #include "recommendations/GameRecommendationsReceived.h"
 #include "recommendations/TrophiesPanel.h"
 #include "tests/app/ReferencePictures.h"
-#include "tests/support/OfflineApp.h"
 #include "ui/AlertPanel.h"
 #include "ui/PanelBase.h"
 #include "ui/VumAppUI.h"
@@ -33,20 +30,6 @@ using Qerto::Framework::UI::AlertPanel;
 using Qerto::Framework::UI::EAlertType;
 using Qerto::Framework::UI::PanelBase;
 using Qerto::Framework::UI::VumAppUI;
-
-bool framesCanBeDrawn() {
-  static const bool available = [] {
-    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen", "dummy"}) {
-      if (driver) SDL_setenv("SDL_VIDEODRIVER", driver, 1);
-      if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-        SDL_Quit();
-        return true;
-      }
-    }
-    return false;
-  }();
-  return available;
-}
 
 // One state of the platform's UI over the play menu, reached from the offline start.
 struct PanelState {
@@ -165,7 +148,7 @@ engine::Color behind(const engine::SceneObject& text) {
   for (const engine::SceneObject* o = &text; o; o = o->parent())
     for (auto* image : o->getComponents<engine::canvas::Image>())
       if (image->isActiveAndEnabled() && image->color.a > 0) layers.push_back(shownColour(*image));
-  engine::Color c{1.0f, 0.92f, 0.70f, 1};
+  engine::Color c = test_pictures::kMenuBackground;
   for (auto it = layers.rbegin(); it != layers.rend(); ++it)
     c = {c.r + (it->r - c.r) * it->a, c.g + (it->g - c.g) * it->a, c.b + (it->b - c.b) * it->a, 1};
   return c;
@@ -173,27 +156,8 @@ engine::Color behind(const engine::SceneObject& text) {
 
 // The platform's UI in the window, each state opened over the play menu of an offline start and
 // drawn once it has popped in.
-class PanelPictures : public testing_support::OfflineAppTest {
+class PanelPictures : public test_pictures::WindowTest {
  protected:
-  void SetUp() override {
-    if (!framesCanBeDrawn()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
-    OfflineAppTest::SetUp();
-  }
-  void TearDown() override {
-    session.reset();
-    OfflineAppTest::TearDown();
-  }
-
-  void openWindow() {
-    engine::sdl::WindowOptions options;
-    options.referenceResolution = app::layout::kReferenceResolution;
-    options.clearColor = {1.0f, 0.92f, 0.70f, 1};
-    options.sound = false;
-    options.openAddresses = false;
-    session = std::make_unique<engine::sdl::WindowSession>(world, options);
-    ASSERT_EQ(session->openResult(), 0);
-  }
-
   // Every text shown in the UI root's canvas (and the debug console) against what lies behind it.
   void expectReadableTexts(const std::string& state) {
     world.forEachObject([&](engine::SceneObject& o) {
@@ -218,8 +182,6 @@ class PanelPictures : public testing_support::OfflineAppTest {
 
   // Opens the state, lets it pop in, writes the frame and closes everything again.
   void shoot(const PanelState& state, const std::filesystem::path& file, const std::function<void()>& whileOpen = {});
-
-  std::unique_ptr<engine::sdl::WindowSession> session;
 };
 
 TEST_F(PanelPictures, EveryPanelStateLooksAsItsReferenceAndItsTextsReadWell) {

@@ -2,30 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/Layout.h"
 #include "engine/backend/sdl/WindowedApp.h"
 #include "tests/app/ReferencePictures.h"
-#include "tests/support/OfflineApp.h"
 
 namespace {
-
-bool playWindowCanOpen() {
-  static const bool available = [] {
-    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen", "dummy"}) {
-      if (driver) SDL_setenv("SDL_VIDEODRIVER", driver, 1);
-      if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-        SDL_Quit();
-        return true;
-      }
-    }
-    return false;
-  }();
-  return available;
-}
 
 // A window size and where the 1280 x 720 frame sits in it: scaled whole, bars on the longer side.
 struct PlayWindow {
@@ -61,32 +44,12 @@ const std::vector<PlayState>& playStates() {
 
 // The play scenes from an offline start, in a window of each size: the frame against the
 // committed reference, and the window's picture against the same reference scaled into place.
-class PlayPictures : public testing_support::OfflineAppTest, public ::testing::WithParamInterface<PlayWindow> {
- protected:
-  void SetUp() override {
-    if (!playWindowCanOpen()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
-    OfflineAppTest::SetUp();
-  }
-  void TearDown() override {
-    session.reset();
-    OfflineAppTest::TearDown();
-  }
-
-  std::unique_ptr<engine::sdl::WindowSession> session;
-};
+class PlayPictures : public test_pictures::WindowTest, public ::testing::WithParamInterface<PlayWindow> {};
 
 TEST_P(PlayPictures, EveryPlayStateLooksAsItsReferenceScaledIntoTheWindow) {
   const PlayWindow window = GetParam();
   drive("wait 6\nexpect-log Scene 1 laid out\n");
-  engine::sdl::WindowOptions options;
-  options.referenceResolution = app::layout::kReferenceResolution;
-  options.windowWidth = window.width;
-  options.windowHeight = window.height;
-  options.clearColor = {1.0f, 0.92f, 0.70f, 1};
-  options.sound = false;
-  options.openAddresses = false;
-  session = std::make_unique<engine::sdl::WindowSession>(world, options);
-  ASSERT_EQ(session->openResult(), 0);
+  ASSERT_NO_FATAL_FAILURE(openWindow(window.width, window.height));
   const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
   const std::filesystem::path folder = VUM_APP_SCREENSHOTS;
   for (const auto& state : playStates()) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/Layout.h"
+
 namespace test_pictures {
 
 namespace {
@@ -35,6 +37,42 @@ double sample(const SDL_Surface* s, double x, double y, int channel) {
 }
 
 }  // namespace
+
+bool windowsCanOpen() {
+  static const bool available = [] {
+    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen", "dummy"}) {
+      if (driver) SDL_setenv("SDL_VIDEODRIVER", driver, 1);
+      if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        SDL_Quit();
+        return true;
+      }
+    }
+    return false;
+  }();
+  return available;
+}
+
+void WindowTest::SetUp() {
+  if (!windowsCanOpen()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
+  OfflineAppTest::SetUp();
+}
+
+void WindowTest::TearDown() {
+  session.reset();
+  OfflineAppTest::TearDown();
+}
+
+void WindowTest::openWindow(int width, int height) {
+  engine::sdl::WindowOptions options;
+  options.referenceResolution = app::layout::kReferenceResolution;
+  options.windowWidth = width;
+  options.windowHeight = height;
+  options.clearColor = kMenuBackground;
+  options.sound = false;
+  options.openAddresses = false;
+  session = std::make_unique<engine::sdl::WindowSession>(world, options);
+  ASSERT_EQ(session->openResult(), 0);
+}
 
 SDL_Surface* loadRgba(const std::filesystem::path& file) {
   SDL_Surface* loaded = IMG_Load(file.c_str());

@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/device/Device.h"
 #include "engine/device/ParentGate.h"
+#include "tests/app/ReferencePictures.h"
 #include "tests/support/OfflineApp.h"
 #include "ui/ParentGatePanel.h"
 #include "ui/VumAppUI.h"
@@ -24,26 +25,13 @@ struct Rgb {
   int r, g, b;
 };
 
-bool videoAvailable() {
-  static const bool available = [] {
-    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen", "dummy"}) {
-      if (driver) SDL_setenv("SDL_VIDEODRIVER", driver, 1);
-      if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-        SDL_Quit();
-        return true;
-      }
-    }
-    return false;
-  }();
-  return available;
-}
-
 // The app's scenes driven to a state by a headless script, then drawn once by the windowed
 // backend into a PNG in the build folder, which the test reads back.
 class AppScreenshot : public testing_support::OfflineAppTest {
  protected:
   void SetUp() override {
-    if (!videoAvailable()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
+    if (!test_pictures::windowsCanOpen())
+      GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
     OfflineAppTest::SetUp();
   }
   void TearDown() override {
@@ -62,11 +50,8 @@ class AppScreenshot : public testing_support::OfflineAppTest {
     std::filesystem::create_directories(options.screenshotFile->parent_path());
     std::filesystem::remove(*options.screenshotFile);
     ASSERT_EQ(engine::sdl::runWindowed(world, options), 0);
-    SDL_Surface* loaded = IMG_Load(options.screenshotFile->c_str());
-    ASSERT_TRUE(loaded) << IMG_GetError();
-    surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_TRUE(surface);
+    surface = test_pictures::loadRgba(*options.screenshotFile);
+    ASSERT_TRUE(surface) << IMG_GetError();
   }
 
   // A screen point of the frame (origin bottom-left, as the scripts give them).

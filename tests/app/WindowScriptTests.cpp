@@ -13,6 +13,7 @@
 #include "app/WindowDriver.h"
 #include "engine/core/StaticState.h"
 #include "tests/app/AppRun.h"
+#include "tests/app/ReferencePictures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/server/TestCertificates.h"
 #include "tests/support/server/TestServer.h"
@@ -21,20 +22,6 @@ namespace {
 
 using testing_support::TestCertificates;
 using testing_support::TestServer;
-
-bool windowCanOpen() {
-  static const bool available = [] {
-    for (const char* driver : {static_cast<const char*>(nullptr), "offscreen", "dummy"}) {
-      if (driver) SDL_setenv("SDL_VIDEODRIVER", driver, 1);
-      if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-        SDL_Quit();
-        return true;
-      }
-    }
-    return false;
-  }();
-  return available;
-}
 
 // The app as its executable runs it in the window, with a script.
 apptest::Run runInWindow(testing_support::TempFolder& temp, const std::string& script,
@@ -64,7 +51,7 @@ apptest::Run runInWindow(testing_support::TempFolder& temp, const std::string& s
 }
 
 TEST(WindowScript, ClicksGoThroughTheWindowAndScreenshotsShowTheFrameOfTheStep) {
-  if (!windowCanOpen()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
+  if (!test_pictures::windowsCanOpen()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
   testing_support::TempFolder temp;
   const auto menu = temp / "menu.png", scene = temp / "scene.png";
   auto r = runInWindow(temp,
@@ -74,10 +61,8 @@ TEST(WindowScript, ClicksGoThroughTheWindowAndScreenshotsShowTheFrameOfTheStep) 
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   for (const auto& [file, rgb] : {std::pair{menu, SDL_Color{255, 235, 179, 255}}, {scene, {140, 217, 255, 255}}}) {
     SCOPED_TRACE(file.string());
-    SDL_Surface* loaded = IMG_Load(file.c_str());
-    ASSERT_TRUE(loaded) << IMG_GetError();
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    SDL_Surface* s = test_pictures::loadRgba(file);
+    ASSERT_TRUE(s) << IMG_GetError();
     EXPECT_EQ(s->w, 1280);
     EXPECT_EQ(s->h, 720);
     // Between the figures, and between the menu's buttons.
@@ -94,7 +79,7 @@ TEST(WindowScript, ClicksGoThroughTheWindowAndScreenshotsShowTheFrameOfTheStep) 
 // The keys through the window's own events: Tab to the password, typed text masked there,
 // Shift-Tab back, Return pressing the log-in button.
 TEST(WindowScript, KeysAndTypedTextGoThroughTheWindow) {
-  if (!windowCanOpen()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
+  if (!test_pictures::windowsCanOpen()) GTEST_SKIP() << "No video driver (system, offscreen, dummy) can be opened here";
   TestCertificates certificates;
   TestServer api(certificates);
   TestServer site;
