@@ -3,12 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/AssetLibrary.h"
 #include "app/Layout.h"
+#include "app/PanelLayout.h"
 #include "app/ParentsCornerPanel.h"
 #include "app/PressAndHold.h"
 #include "engine/canvas/Canvas.h"
-#include "engine/canvas/ModalArea.h"
 #include "engine/canvas/Toggle.h"
 #include "localization/QertoLanguage.h"
 #include "localization/QertoLocalize.h"
@@ -43,20 +42,6 @@ engine::canvas::Text& caption(engine::World& w, const std::string& name, SceneOb
   return t;
 }
 
-template <class P>
-P& panelOn(engine::World& w, SceneObject& canvas, const std::string& name, Vec2 size, SceneObject*& plate) {
-  auto& o = element(w, name, canvas, kMiddle, {0, 0}, size);
-  o.addComponent<engine::canvas::InteractionGroup>();
-  // Like every panel of the UI root, it holds the pointer while it is open.
-  o.addComponent<engine::canvas::ModalArea>();
-  auto& p = o.addComponent<P>();
-  p.showAudioCLip = AssetLibrary::clip("PanelShow");
-  p.hideAudioClip = AssetLibrary::clip("PanelHide");
-  plate = &stretch(w, "Panel" + name, o);
-  image(*plate, kPanelColor, "PanelBackground");
-  return p;
-}
-
 // The languages as their speakers write them; a language without an entry shows its code.
 std::string nativeName(const std::string& code) {
   if (code == "EN" || code == "EN_GB") return "English";
@@ -71,7 +56,7 @@ std::string nativeName(const std::string& code) {
 void buildParentGate(engine::World& w, SceneObject& canvas, Qerto::Framework::UI::VumAppUI& ui) {
   using Qerto::Framework::UI::ParentGatePanel;
   SceneObject* plate = nullptr;
-  auto& gate = parents::panelOn<ParentGatePanel>(w, canvas, "ParentGatePanel", {640, 660}, plate);
+  auto& gate = panel<ParentGatePanel>(w, canvas, "ParentGatePanel", {640, 660}, plate);
   gate.panelGate = Ref<SceneObject>(plate);
   auto* g = &gate;
   parents::caption(w, "Title", *plate, {0, 270}, {480, 48}, parents::Keys::Parents::GATE_TITLE, 26);
@@ -101,7 +86,7 @@ void buildParentGate(engine::World& w, SceneObject& canvas, Qerto::Framework::UI
 
 void buildParentsCorner(engine::World& w, SceneObject& canvas) {
   SceneObject* plate = nullptr;
-  auto& corner = parents::panelOn<ParentsCornerPanel>(w, canvas, "ParentsCornerPanel", {900, 600}, plate);
+  auto& corner = panel<ParentsCornerPanel>(w, canvas, "ParentsCornerPanel", {900, 600}, plate);
   corner.panelCorner = Ref<SceneObject>(plate);
   auto* c = &corner;
   parents::caption(w, "Title", *plate, {0, 250}, {600, 48}, parents::Keys::Parents::CORNER_TITLE, 32);

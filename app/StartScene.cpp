@@ -16,6 +16,7 @@
 #include "app/AssetLibrary.h"
 #include "app/EmptyNotice.h"
 #include "app/Layout.h"
+#include "app/PanelLayout.h"
 #include "app/ParentsLayout.h"
 #include "app/Scenes.h"
 #include "engine/audio/SoundEmitter.h"
@@ -95,26 +96,6 @@ void keys(PanelBase& panel, engine::canvas::Button* main, engine::canvas::Button
   auto* area = panel.object().getComponent<engine::canvas::ModalArea>();
   area->mainButton = Ref<engine::canvas::Button>(main);
   area->closeButton = Ref<engine::canvas::Button>(close);
-}
-
-void panelSounds(PanelBase& panel) {
-  panel.showAudioCLip = AssetLibrary::clip("PanelShow");
-  panel.hideAudioClip = AssetLibrary::clip("PanelHide");
-}
-
-// A panel: its object (placed, with its own interaction group so the alert can block it, holding
-// the pointer while it is open), the panel component, and the coloured plate that holds its
-// content.
-template <class P>
-P& panel(engine::World& w, SceneObject& canvas, const std::string& name, Vec2 size, SceneObject*& plate) {
-  auto& o = element(w, name, canvas, kCentre, {0, 0}, size);
-  o.addComponent<engine::canvas::InteractionGroup>();
-  o.addComponent<engine::canvas::ModalArea>();
-  auto& p = o.addComponent<P>();
-  panelSounds(p);
-  plate = &stretch(w, "Panel" + name, o);
-  image(*plate, kPanelColor, "PanelBackground");
-  return p;
 }
 
 void buildLogin(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
