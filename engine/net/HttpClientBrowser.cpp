@@ -1,7 +1,6 @@
 #include <vector>
 
 #include "engine/core/StaticState.h"
-#include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpClientState.h"
 #include "engine/net/HttpRequest.h"
@@ -29,24 +28,7 @@ ClientState& state() {
   return *s;
 }
 
-void ensureFrameHook() {
-  auto& st = state();
-  if (!st.hookAlive.expired()) return;
-  World* world = World::current();
-  if (!world) return;
-  auto alive = std::make_shared<int>(0);
-  st.hookAlive = alive;
-  world->addFrameHook(FramePhase::BeforeTasks, [alive] { HttpClient::poll(); });
-}
-
 }  // namespace detail
-
-const HttpSettings& HttpClient::settings() { return detail::state().settings; }
-
-void HttpClient::configure(HttpSettings settings) { detail::state().settings = std::move(settings); }
-
-// The browser trusts what the system trusts; a local server's certificate is trusted there.
-void HttpClient::setCaFile(std::string caFile) { detail::state().settings.caFile = std::move(caFile); }
 
 void HttpClient::poll() {
   auto& st = detail::state();
