@@ -2,19 +2,18 @@
 // and the command line. Each gives settings or a clear error; the app's start with them either
 // stops at the configuration or goes on to its script, never further here (the script is missing).
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "fuzz/ScratchFolder.h"
 #include "platform/PlatformConfig.h"
 
 namespace {
@@ -23,31 +22,10 @@ namespace fs = std::filesystem;
 using Qerto::Framework::Managers::ConfigError;
 using Qerto::Framework::Managers::PlatformConfig;
 
-// Memory-backed when the system has it: every input is written and synced.
-fs::path scratch() {
-  std::error_code ec;
-  return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-}
-
 // A packaged resources folder holding only the two configuration files.
 const fs::path& resources() {
-  static const fs::path path = [] {
-    std::string pattern = (scratch() / "vum-fuzz-config-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    fs::create_directories(fs::path(pattern) / "Config");
-    return fs::path(pattern);
-  }();
-  // Registered once the path exists: a handler registered while it was being made would run
-  // after its destruction, with an empty path.
-  static const bool removedAtExit = [] {
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    });
-    return true;
-  }();
-  (void)removedAtExit;
-  return path;
+  static const fuzzing::ScratchFolder folder("vum-fuzz-config-", "Config");
+  return folder.path();
 }
 
 void put(const std::string& name, const std::string& text) {

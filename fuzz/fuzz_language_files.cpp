@@ -2,48 +2,26 @@
 // sheet's XML. A switch either succeeds or fails with an error line, and looking texts up
 // afterwards works either way; nothing escapes to the caller.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/storage/Storage.h"
+#include "fuzz/ScratchFolder.h"
 #include "localization/QertoLanguage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Memory-backed when the system has it: every input is written and synced.
-fs::path scratch() {
-  std::error_code ec;
-  return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-}
 using Qerto::Framework::Localization::QertoLanguage;
 
 const fs::path& root() {
-  static const fs::path path = [] {
-    std::string pattern = (scratch() / "vum-fuzz-lang-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    fs::create_directories(fs::path(pattern) / "Languages");
-    return fs::path(pattern);
-  }();
-  // Registered once the path exists: a handler registered while it was being made would run
-  // after its destruction, with an empty path.
-  static const bool removedAtExit = [] {
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    });
-    return true;
-  }();
-  (void)removedAtExit;
-  return path;
+  static const fuzzing::ScratchFolder folder("vum-fuzz-lang-", "Languages");
+  return folder.path();
 }
 
 void put(const std::string& name, const std::string& text) {

@@ -2,8 +2,6 @@
 // the game save and the content cache. Nothing escapes the readers, a sessions cache that was
 // read takes one more session and reads back from its new file with exactly one more, and a text
 // whose session texts the cache takes as they stand gives the record reader the same sessions.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "engine/core/StaticState.h"
 #include "engine/json/Json.h"
 #include "engine/storage/Storage.h"
+#include "fuzz/ScratchFolder.h"
 #include "platform/SessionJson.h"
 #include "platform/SessionsReader.h"
 #include "platform/VumCache.h"
@@ -26,31 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Memory-backed when the system has it: every input is written and synced.
-fs::path scratch() {
-  std::error_code ec;
-  return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-}
 using Qerto::Framework::Managers::VumCache;
 using Qerto::Framework::Managers::VumSaveCache;
 
 const fs::path& folder() {
-  static const fs::path path = [] {
-    std::string pattern = (scratch() / "vum-fuzz-files-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return fs::path(pattern);
-  }();
-  // Registered once the path exists: a handler registered while it was being made would run
-  // after its destruction, with an empty path.
-  static const bool removedAtExit = [] {
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    });
-    return true;
-  }();
-  (void)removedAtExit;
-  return path;
+  static const fuzzing::ScratchFolder scratch("vum-fuzz-files-");
+  return scratch.path();
 }
 
 void put(const std::string& name, const uint8_t* data, size_t size) {
