@@ -20,6 +20,11 @@
 //
 // With a rate, a request's latency counts from the moment it was due, so a server that falls
 // behind shows it in the latency instead of slowing the clients down.
+//
+// VUM_LOAD_SERVER_PORT points the clients at a server already running on 127.0.0.1 instead (the
+// balancer of scripts/cluster, say), with VUM_LOAD_CA_FILE its certificate and VUM_LOAD_TOKEN its
+// app token; the accounts are then registered over HTTPS, and the sessions are counted in the
+// database VUM_LOAD_STORAGE and VUM_LOAD_POSTGRES name, which must be that server's.
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
@@ -177,20 +182,43 @@ void BM_ServerLoad(benchmark::State& state) {
   vum::server::ServerLog::setSink([](std::string_view) {});
   vum::server::PlatformCatalog::writeDefaults(config.catalogFolder(), config.picturesFolder());
   auto storage = vum::server::openStorage(config);
-  vum::server::PlatformService service(*storage, vum::server::PlatformCatalog::load(config.catalogFolder()),
-                                       vum::server::AnswerSealer::fromKeyFile(config.answerKeyPath()),
-                                       {config.hashCost, 1000000, 60, 600});
-  vum::server::PlatformHttpServer server(service, config);
-  server.start();
-  std::cerr << "server: " << config.storage << ", sqlite sync " << config.sqliteSync << ", " << config.threads
-            << " request threads, Argon2id " << config.hashCost.memoryKiB << " KiB, " << config.hashCost.passes
-            << " passes, CPUs "
-            << (std::getenv("VUM_LOAD_SERVER_CPUS") ? std::getenv("VUM_LOAD_SERVER_CPUS") : "(process)")
-            << "; clients: " << clients << ", CPUs "
-            << (std::getenv("VUM_LOAD_CLIENT_CPUS") ? std::getenv("VUM_LOAD_CLIENT_CPUS") : "(process)")
-            << ", a log-in every " << loginEvery << " reports, "
-            << (rate > 0 ? std::to_string(rate) + " requests/s offered" : std::string("closed loop")) << "; " << slow
-            << " slow connections, " << oversized << " oversized senders\n";
+  const int externalPort = setting("VUM_LOAD_SERVER_PORT", 0);
+  const std::string token = externalPort > 0 && std::getenv("VUM_LOAD_TOKEN") ? std::getenv("VUM_LOAD_TOKEN") : TOKEN;
+  const std::string caFile = externalPort > 0 && std::getenv("VUM_LOAD_CA_FILE") ? std::getenv("VUM_LOAD_CA_FILE")
+                                                                                 : config.certPath().string();
+  std::unique_ptr<vum::server::PlatformService> service;
+  std::unique_ptr<vum::server::PlatformHttpServer> server;
+  if (externalPort == 0) {
+    service = std::make_unique<vum::server::PlatformService>(
+        *storage, vum::server::PlatformCatalog::load(config.catalogFolder()),
+        vum::server::AnswerSealer::fromKeyFile(config.answerKeyPath()),
+        vum::server::ServiceSettings{config.hashCost, 1000000, 60, 600});
+    server = std::make_unique<vum::server::PlatformHttpServer>(*service, config);
+    server->start();
+  }
+  const int port = externalPort > 0 ? externalPort : server->httpsPort();
+  auto connect = [&] {
+    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
+    client->set_ca_cert_path(caFile.c_str());
+    client->enable_server_certificate_verification(true);
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    return client;
+  };
+  const httplib::Headers tokenHeaders{{std::string(Endpoints::APP_TOKEN_HEADER), token}};
+  if (externalPort > 0)
+    std::cerr << "server: already running on port " << externalPort << ", its sessions counted in " << config.storage
+              << "\n";
+  else
+    std::cerr << "server: " << config.storage << ", sqlite sync " << config.sqliteSync << ", " << config.threads
+              << " request threads, Argon2id " << config.hashCost.memoryKiB << " KiB, " << config.hashCost.passes
+              << " passes, CPUs "
+              << (std::getenv("VUM_LOAD_SERVER_CPUS") ? std::getenv("VUM_LOAD_SERVER_CPUS") : "(process)")
+              << "; clients: " << clients << ", CPUs "
+              << (std::getenv("VUM_LOAD_CLIENT_CPUS") ? std::getenv("VUM_LOAD_CLIENT_CPUS") : "(process)")
+              << ", a log-in every " << loginEvery << " reports, "
+              << (rate > 0 ? std::to_string(rate) + " requests/s offered" : std::string("closed loop")) << "; " << slow
+              << " slow connections, " << oversized << " oversized senders\n";
 
   // One account per client, made before the clock starts.
   std::vector<std::string> ids(static_cast<std::size_t>(clients)), credentials(ids.size());
@@ -204,9 +232,18 @@ void BM_ServerLoad(benchmark::State& state) {
                                {"gn", "1"},
                                {"ed", "7"},
                                {"pp", "True"}};
-    auto answer = service.handle(true, std::string(Endpoints::USER_REGISTRATION.path),
-                                 vum::server::FormFields::parse(body({Endpoints::Method::POST, "", form})));
-    auto reply = engine::json::read<Types::UserRegistrationData>(answer.body);
+    std::string answer;
+    if (service) {
+      answer = service
+                   ->handle(true, std::string(Endpoints::USER_REGISTRATION.path),
+                            vum::server::FormFields::parse(body({Endpoints::Method::POST, "", form})))
+                   .body;
+    } else if (auto r =
+                   connect()->Post("/wsmobile/v1" + std::string(Endpoints::USER_REGISTRATION.path), tokenHeaders,
+                                   body({Endpoints::Method::POST, "", form}), "application/x-www-form-urlencoded")) {
+      answer = r->body;
+    }
+    auto reply = engine::json::read<Types::UserRegistrationData>(answer);
     ids[static_cast<std::size_t>(c)] = reply && reply->player_data ? reply->player_data->id.value_or("") : "";
     credentials[static_cast<std::size_t>(c)] = reply ? reply->credential.value_or("") : "";
   }
@@ -229,12 +266,9 @@ void BM_ServerLoad(benchmark::State& state) {
       threads.emplace_back([&, c] {
         ::pthread_setname_np(::pthread_self(), "load-client");  // tells them from the server's in a profile
         auto& out = results[static_cast<std::size_t>(c)];
-        httplib::SSLClient client("127.0.0.1", server.httpsPort());
-        client.set_ca_cert_path(config.certPath().c_str());
-        client.enable_server_certificate_verification(true);
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);
-        httplib::Headers headers{{std::string(Endpoints::APP_TOKEN_HEADER), TOKEN}};
+        auto connection = connect();
+        httplib::SSLClient& client = *connection;
+        const httplib::Headers& headers = tokenHeaders;
         const std::string& id = ids[static_cast<std::size_t>(c)];
         httplib::Headers reportHeaders = headers;
         reportHeaders.emplace(std::string(Endpoints::PLAYER_CREDENTIAL_HEADER),
@@ -310,22 +344,26 @@ void BM_ServerLoad(benchmark::State& state) {
     server_abuse::Counts abuse;
     std::vector<std::thread> hostile;
     runThisThreadOn(abuseCpus);  // checked before the loop
-    if (slow > 0) hostile.emplace_back([&] { server_abuse::trickle(server.httpsPort(), slow, stop, abuse); });
+    if (slow > 0) hostile.emplace_back([&] { server_abuse::trickle(port, slow, stop, abuse); });
     for (int i = 0; i < oversized; ++i)
       hostile.emplace_back([&, i] {
         // Half without the token, the other half with it, but longer than the bound.
         if (i % 2 == 0)
-          server_abuse::oversize(server.httpsPort(), i, "0000000000000000000000000000000000000000", 45u << 20, stop,
-                                 abuse);
+          server_abuse::oversize(port, i, "0000000000000000000000000000000000000000", 45u << 20, stop, abuse);
         else
-          server_abuse::oversize(server.httpsPort(), i, TOKEN, config.maxBodyBytes + (1u << 20), stop, abuse);
+          server_abuse::oversize(port, i, token.c_str(), config.maxBodyBytes + (1u << 20), stop, abuse);
       });
     runThisThreadOn(clientCpus);
     while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double serverCpuBefore = serverCpus ? cpuSecondsOn(*serverCpus) : 0;
+    const double clientCpuBefore = clientCpus ? cpuSecondsOn(*clientCpus) : 0;
     began = Clock::now();
     go = true;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    // Before the clients end: a thread's time leaves /proc with it.
+    const double clientCpuBusy = clientCpus ? (cpuSecondsOn(*clientCpus) - clientCpuBefore) /
+                                                  std::chrono::duration<double>(Clock::now() - began).count()
+                                            : 0;
     stop = true;
     for (auto& t : threads) t.join();
     for (auto& t : hostile) t.join();
@@ -357,6 +395,8 @@ void BM_ServerLoad(benchmark::State& state) {
       state.counters["server_cpus_busy"] = busy / elapsed;
       state.counters["server_cpu_us_per_request"] = requests > 0 ? busy / requests * 1e6 : 0;
     }
+    // Tells where the clients, not the server, set the pace.
+    if (clientCpus) state.counters["client_cpus_busy"] = clientCpuBusy;
     if (slow > 0) state.counters["slow_dropped"] = static_cast<double>(abuse.slowDropped);
     if (oversized > 0) {
       state.counters["oversized_sent"] = static_cast<double>(abuse.oversizedSent);
@@ -367,7 +407,7 @@ void BM_ServerLoad(benchmark::State& state) {
     state.counters["sessions_stored"] = static_cast<double>(stored);
     if (stored != all.sessionsSent) state.SkipWithError("the sessions stored differ from the sessions sent");
   }
-  server.stop();
+  if (server) server->stop();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
 }
