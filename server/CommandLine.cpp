@@ -65,6 +65,9 @@ void addSettings(CLI::App& command, std::string& data, Overrides& o) {
   o.add(command, "--token", &C::appToken, "the app token clients send (init generates one when not given)");
   o.add(command, "--https-port", &C::httpsPort, "port of the API over HTTPS (0: any free one)")->check(port);
   o.add(command, "--probe-port", &C::probePort, "port of the plain-HTTP site and probe (0: any free one)")->check(port);
+  o.add(command, "--site-port", &C::sitePort,
+        "port clients reach the site on, for the pictures' addresses (a load balancer's; 0: the probe port)")
+      ->check(port);
   o.add(command, "--bind", &C::bindAddress, "address both ports listen on");
   o.add(command, "--cert", &C::certFile, "certificate file (PEM)");
   o.add(command, "--key", &C::keyFile, "its key file (PEM)");

@@ -144,8 +144,9 @@ struct PlatformHttpServer::Callbacks {
     std::optional<std::string> credential;
     if (const char* c = headerOf(connection, SiteEndpoints::PLAYER_CREDENTIAL_HEADER.data())) credential = c;
     bool taken = server.threads_->enqueue([&server, exchange, connection, host, credential] {
-      exchange->reply = server.requests_.answer(exchange->method == "POST", exchange->path, host, exchange->body,
-                                                server.probePort_, credential);
+      exchange->reply =
+          server.requests_.answer(exchange->method == "POST", exchange->path, host, exchange->body,
+                                  server.config_.sitePort ? server.config_.sitePort : server.probePort_, credential);
       MHD_resume_connection(connection);
     });
     if (!taken) {

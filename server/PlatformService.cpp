@@ -206,19 +206,23 @@ PlatformService::Check PlatformService::checkCredentials(const std::string& user
 
 // Log-ins and recovery answers count against the same account: wrong ones in a row, of either
 // kind, lock it; a right one starts the count again. A lock that has expired is cleared first,
-// so the count after it starts from zero.
+// so the count after it starts from zero. `account` was read before the slow check, and other
+// checks of it (on this server or another on the same database) may have counted since, so the
+// count and the lock are decided on the stored row, never on that copy.
 PlatformService::Settled PlatformService::settleCheck(const AccountRow& account, bool ok, std::int64_t now,
                                                       const std::function<void(StorageTransaction&)>& onSuccess) {
-  Settled result{Check::Ok, 0};
+  Settled result{Check::Ok, 0, 0};
   storage_.transact([&](StorageTransaction& tx) {
-    bool lockExpired = account.lockedUntil != 0 && account.lockedUntil <= now;
     if (ok) {
-      if (account.failedLogins != 0 || account.lockedUntil != 0) tx.clearFailedLogins(account.id);
-      if (onSuccess) onSuccess(tx);
+      if (tx.clearFailedLogins(account.id, now)) {
+        if (onSuccess) onSuccess(tx);
+        return;
+      }
+      result.check = Check::Blocked;
+      if (auto locked = tx.findAccountById(account.id)) result.lockedUntil = locked->lockedUntil;
       return;
     }
-    if (lockExpired) tx.clearFailedLogins(account.id);
-    result.failures = tx.recordFailedLogin(account.id, settings_.maxFailedLogins, now + settings_.lockoutSeconds);
+    result.failures = tx.recordFailedLogin(account.id, settings_.maxFailedLogins, now, now + settings_.lockoutSeconds);
     result.check = result.failures >= settings_.maxFailedLogins ? Check::Blocked : Check::Wrong;
   });
   return result;
@@ -432,6 +436,11 @@ Types::RecoverProcessEndData PlatformService::recoverEnd(const FormFields& form)
     hasher_.spendVerificationTime(form.at(method == 1 ? "aw" : "a3"));
   }
   auto settled = settleCheck(*account, right, now, [&](StorageTransaction& tx) { tx.grantReset(account->id, now); });
+  if (right && settled.check == Check::Blocked) {
+    ServerLog::write("recovery refused for " + who + ": locked for another " +
+                     std::to_string(std::max<std::int64_t>(settled.lockedUntil - now, 0)) + " s");
+    return fail(ERecoverProcessResult::WrongAnswer, Keys::ERROR_WRONG_ANSWER);
+  }
   if (!right) {
     ServerLog::write(
         "recovery answer wrong for " + who + " (" + std::to_string(settled.failures) + " failed checks in a row" +

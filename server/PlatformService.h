@@ -103,7 +103,8 @@ class PlatformService {
   enum class Check { Ok, Blocked, Wrong };
   struct Settled {
     Check check;
-    int failures;  // failed checks in a row, after a wrong one
+    int failures;              // failed checks in a row, after a wrong one
+    std::int64_t lockedUntil;  // of a right check refused because the account was locked meanwhile
   };
   Check checkCredentials(const std::string& username, const std::string& password, std::optional<AccountRow>& account);
   // Counts one check of the account's password or recovery answers; onSuccess runs in the same

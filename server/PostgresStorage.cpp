@@ -117,19 +117,13 @@ class PostgresTransaction : public StorageTransaction {
     return integer(r, 0, 0);
   }
 
-  int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t lockUntil) override {
-    auto r = Query(c_,
-                   "UPDATE accounts SET failed_logins = failed_logins + 1, locked_until = CASE WHEN failed_logins + 1 "
-                   ">= $1 THEN $2 ELSE locked_until END WHERE id = $3 RETURNING failed_logins")
-                 .bind(maxFailures)
-                 .bind(lockUntil)
-                 .bind(id)
-                 .run();
+  int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t now, std::int64_t lockUntil) override {
+    auto r = Query(c_, RECORD_FAILED_CHECK_SQL).bind(now).bind(maxFailures).bind(lockUntil).bind(id).run();
     return PQntuples(r.get()) ? static_cast<int>(integer(r, 0, 0)) : 0;
   }
 
-  void clearFailedLogins(std::int64_t id) override {
-    Query(c_, "UPDATE accounts SET failed_logins = 0, locked_until = 0 WHERE id = $1").bind(id).run();
+  bool clearFailedLogins(std::int64_t id, std::int64_t now) override {
+    return changes(Query(c_, CLEAR_FAILED_CHECKS_SQL).bind(id).bind(now).run()) > 0;
   }
 
   void updatePassword(std::int64_t id, const std::string& passwordHash) override {
@@ -244,6 +238,10 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::int64_t purgeSessionsEndedBefore(const std::string& dateEnd) override {
+    // Every server on the database purges at its start and daily after it: one at a time, so two
+    // never lock the same old rows in different orders (a deadlock that would fail one of them),
+    // and the later one finds the work done. The lock ends with the transaction.
+    exec(c_, "SELECT pg_advisory_xact_lock(726174)");
     return changes(Query(c_, PURGE_SESSIONS_SQL).bind(dateEnd).run());
   }
 

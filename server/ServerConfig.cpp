@@ -32,6 +32,7 @@ ServerConfig ServerConfig::load(const std::filesystem::path& dataFolder) {
     take(j, "bind_address", config.bindAddress);
     take(j, "https_port", config.httpsPort);
     take(j, "probe_port", config.probePort);
+    take(j, "site_port", config.sitePort);
     take(j, "app_token", config.appToken);
     take(j, "cert_file", cert);
     take(j, "key_file", key);
@@ -72,6 +73,7 @@ void ServerConfig::validate() const {
   };
   within("https_port", httpsPort, 0, MAX_PORT);
   within("probe_port", probePort, 0, MAX_PORT);
+  within("site_port", sitePort, 0, MAX_PORT);
   positive("max_body_bytes", static_cast<long long>(std::min<std::size_t>(maxBodyBytes, INT64_MAX)));
   within("hash_memory_kib", hashCost.memoryKiB, HashCost::MIN_MEMORY_KIB, HashCost::MAX_MEMORY_KIB);
   within("hash_passes", hashCost.passes, 1, HashCost::MAX_PASSES);
@@ -94,6 +96,7 @@ void ServerConfig::save() const {
   j["bind_address"] = bindAddress;
   j["https_port"] = httpsPort;
   j["probe_port"] = probePort;
+  j["site_port"] = sitePort;
   j["app_token"] = appToken;
   j["cert_file"] = certFile.string();
   j["key_file"] = keyFile.string();

@@ -18,6 +18,9 @@ struct ServerConfig {
   std::string bindAddress = "127.0.0.1";
   int httpsPort = 8443;  // 0 picks a free port
   int probePort = 8080;  // plain HTTP, public site root for the connectivity probe; 0 picks one
+  // The port clients reach the site on, named in the catalog's picture addresses: a load
+  // balancer's in front of several servers. 0: the probe port this server listens on.
+  int sitePort = 0;
   std::string appToken;
   std::filesystem::path certFile;  // default: data folder / "server.crt", generated when missing
   std::filesystem::path keyFile;   // default: data folder / "server.key"

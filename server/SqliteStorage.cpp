@@ -130,19 +130,18 @@ class SqliteTransaction : public StorageTransaction {
     return sqlite3_last_insert_rowid(s_.db());
   }
 
-  int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t lockUntil) override {
-    Statement st(s_,
-                 "UPDATE accounts SET failed_logins = failed_logins + 1, locked_until = CASE WHEN failed_logins + 1 "
-                 ">= ? THEN ? ELSE locked_until END WHERE id = ? RETURNING failed_logins");
-    st.bind(maxFailures).bind(lockUntil).bind(id);
+  int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t now, std::int64_t lockUntil) override {
+    Statement st(s_, RECORD_FAILED_CHECK_SQL);
+    st.bind(now).bind(maxFailures).bind(lockUntil).bind(id);
     int count = st.step() ? static_cast<int>(st.integer(0)) : 0;
     st.run();
     return count;
   }
 
-  void clearFailedLogins(std::int64_t id) override {
-    Statement st(s_, "UPDATE accounts SET failed_logins = 0, locked_until = 0 WHERE id = ?");
-    st.bind(id).run();
+  bool clearFailedLogins(std::int64_t id, std::int64_t now) override {
+    Statement st(s_, CLEAR_FAILED_CHECKS_SQL);
+    st.bind(id).bind(now).run();
+    return st.changes() > 0;
   }
 
   void updatePassword(std::int64_t id, const std::string& passwordHash) override {

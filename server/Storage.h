@@ -57,11 +57,14 @@ class StorageTransaction {
   virtual std::optional<AccountRow> findAccountById(std::int64_t id) = 0;
   // The new account's id, or none when the user name is taken.
   virtual std::optional<std::int64_t> insertAccount(const AccountRow& account) = 0;
-  // Counts one failed check and gives the new count; once the count reaches maxFailures the
-  // account is locked until lockUntil. Counting in the statement itself keeps parallel failures
-  // from being lost.
-  virtual int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t lockUntil) = 0;
-  virtual void clearFailedLogins(std::int64_t id) = 0;
+  // Counts one failed check made at `now` and gives the new count: a lock that has expired by then
+  // starts the count from zero, and the count reaching maxFailures locks the account until
+  // lockUntil. One statement on the row as it is, so checks that run in parallel, in this process
+  // or in another on the same database, are each counted once.
+  virtual int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t now, std::int64_t lockUntil) = 0;
+  // Starts the count again after a right check, unless the account is locked at `now`: checks that
+  // failed meanwhile may have locked it since it was read. False then (or for no such account).
+  virtual bool clearFailedLogins(std::int64_t id, std::int64_t now) = 0;
   // Leaves the failure count and any lock as they are: a new password proves nothing about who
   // made the failed checks.
   virtual void updatePassword(std::int64_t id, const std::string& passwordHash) = 0;

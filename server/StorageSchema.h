@@ -26,6 +26,17 @@ inline constexpr const char* SESSION_COLUMNS =
 // unique constraint on the first three columns instead, which each storage replaces at start.
 inline constexpr const char* SESSION_KEY = "player_id, game_id, date_start, date_end";
 
+// The two statements of Storage's failure count: $1 is the time of the check, $2 the failures
+// that lock, $3 the end of the lock, $4 the account (numbered in the order they first appear).
+inline constexpr const char* RECORD_FAILED_CHECK_SQL =
+    "UPDATE accounts SET failed_logins = CASE WHEN locked_until <> 0 AND locked_until <= $1 THEN 1 ELSE "
+    "failed_logins + 1 END, locked_until = CASE WHEN (CASE WHEN locked_until <> 0 AND locked_until <= $1 THEN 1 ELSE "
+    "failed_logins + 1 END) >= $2 THEN $3 WHEN locked_until <= $1 THEN 0 ELSE locked_until END WHERE id = $4 "
+    "RETURNING failed_logins";
+// $1 the account, $2 the time of the check; changes no row while the account is locked.
+inline constexpr const char* CLEAR_FAILED_CHECKS_SQL =
+    "UPDATE accounts SET failed_logins = 0, locked_until = 0 WHERE id = $1 AND locked_until <= $2";
+
 // Deletes the sessions that ended before $1 (a date text as the clients write it, "YYYY-MM-DD
 // HH:MM:SS", so text order is time order), except the newest one of a player and game that
 // carries a save: the save lives in it, and the player's game would start empty without it.

@@ -119,6 +119,12 @@ TEST_P(ServerCatalogs, SeededPicturesAreFetchedFromTheSite) {
   EXPECT_EQ(ios[0]->imagename, "https://pictures.example/a.png");
   EXPECT_EQ(ios[1]->imagename, "/images/{site}.png");
   EXPECT_EQ(ios[2]->imagename, "http://localhost:" + std::to_string(server_->probePort()) + "/images/4.png");
+
+  // Behind a load balancer the addresses name the balancer's site port.
+  config_.sitePort = 9080;
+  restartServer();
+  ios = *reply<Types::RecommendationsOnlineData>(Endpoints::Recommendations("ios", 99)).list_recom;
+  EXPECT_EQ(ios[2]->imagename, "http://localhost:9080/images/4.png");
 }
 
 // The site serves pictures of its pictures folder by plain file name only.

@@ -86,6 +86,7 @@ TEST(ServerCommandLine, OutOfRangeAndUnknownValuesAreRefused) {
   } cases[] = {
       {{"serve", "--data", data, "--https-port", "70000"}, "--https-port"},
       {{"serve", "--data", data, "--probe-port", "-1"}, "--probe-port"},
+      {{"serve", "--data", data, "--site-port", "65536"}, "--site-port"},
       {{"serve", "--data", data, "--https-port", "ten"}, "--https-port"},
       {{"init", "--data", data, "--threads", "0"}, "--threads"},
       {{"init", "--data", data, "--storage", "mysql"}, "--storage"},

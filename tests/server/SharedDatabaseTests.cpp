@@ -1,0 +1,125 @@
+// Two servers on one database, as behind a load balancer: what one of them counts against an
+// account holds on the other, however their requests interleave.
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+#include "server/AnswerSealer.h"
+#include "server/FormFields.h"
+#include "server/PlatformCatalog.h"
+#include "tests/server/ServerFixture.h"
+#ifdef VUM_SERVER_WITH_POSTGRES
+#include "server/PostgresStorage.h"
+#endif
+
+namespace server_tests {
+
+namespace {
+
+// The second server's storage: holds its request before the transaction numbered `pauseAt`, so
+// the first server's requests run between a check's reading of the account and its outcome
+// (where the slow hash runs).
+class HeldStorage : public vum::server::Storage {
+ public:
+  HeldStorage(vum::server::Storage& inner, int pauseAt) : inner_(inner), pauseAt_(pauseAt) {}
+
+  void transact(const std::function<void(vum::server::StorageTransaction&)>& work) override {
+    {
+      std::unique_lock lock(mutex_);
+      if (++count_ == pauseAt_) {
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+      }
+    }
+    inner_.transact(work);
+  }
+  void waitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    ASSERT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [this] { return held_; }));
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  vum::server::Storage& inner_;
+  const int pauseAt_;
+  int count_ = 0;
+  bool held_ = false, released_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+}  // namespace
+
+class TwoServersOneDatabase : public ServerTest {
+ protected:
+  // A second service on the same database, with a connection pool of its own where the storage
+  // has one (PostgreSQL); its log-in is held after it has read the account.
+  std::future<Types::UserLoginData> heldLogin(const std::string& user, const std::string& password) {
+#ifdef VUM_SERVER_WITH_POSTGRES
+    if (GetParam() == Backend::Postgres)
+      ownStorage_ = std::make_unique<vum::server::PostgresStorage>(config_.postgresConnection, 2);
+#endif
+    held_ = std::make_unique<HeldStorage>(ownStorage_ ? *ownStorage_ : *storage_, 2);
+    second_ = std::make_unique<vum::server::PlatformService>(
+        *held_, vum::server::PlatformCatalog::load(config_.catalogFolder()),
+        vum::server::AnswerSealer::fromKeyFile(config_.answerKeyPath()),
+        vum::server::ServiceSettings{config_.hashCost, config_.maxFailedLogins, config_.lockoutSeconds},
+        [this] { return now_.load(); });
+    auto login = std::async(std::launch::async, [this, user, password] {
+      std::string body =
+          "us=" + vum::server::FormFields::encode(user) + "&ps=" + vum::server::FormFields::encode(password);
+      auto answer =
+          second_->handle(true, std::string(Endpoints::USER_LOGIN.path), vum::server::FormFields::parse(body));
+      return engine::json::read<Types::UserLoginData>(answer.body).value_or(Types::UserLoginData{});
+    });
+    held_->waitUntilHeld();
+    return login;
+  }
+  Types::UserLoginData loginHere(const std::string& user, const std::string& password) {
+    return reply<Types::UserLoginData>(Endpoints::UserLogin(user, password));
+  }
+
+  std::unique_ptr<vum::server::Storage> ownStorage_;
+  std::unique_ptr<HeldStorage> held_;
+  std::unique_ptr<vum::server::PlatformService> second_;
+};
+
+// The right password was being checked on the second server while wrong ones on the first locked
+// the account: the lock wins, and stays.
+TEST_P(TwoServersOneDatabase, ALockSetMeanwhileRefusesARightPassword) {
+  registerPlayer("ivy", "right");
+  auto login = heldLogin("ivy", "right");
+  for (int i = 1; i < config_.maxFailedLogins; ++i) EXPECT_EQ(loginHere("ivy", "bad").s, 203) << "attempt " << i;
+  EXPECT_EQ(loginHere("ivy", "bad").s, 201);
+  held_->release();
+  auto held = login.get();
+  EXPECT_EQ(held.s, 201);
+  EXPECT_FALSE(held.player_data.has_value());
+  EXPECT_FALSE(held.credential.has_value());
+  EXPECT_EQ(loginHere("ivy", "right").s, 201) << "the lock was cleared";
+}
+
+// Wrong passwords right after a lock expired, on both servers: each one counts, so the fifth locks
+// again; the one that read the account while the old lock stood does not start the count anew.
+TEST_P(TwoServersOneDatabase, WrongPasswordsAfterALockAreEachCountedOnce) {
+  registerPlayer("ada", "right");
+  for (int i = 0; i < config_.maxFailedLogins; ++i) loginHere("ada", "bad");
+  now_ += config_.lockoutSeconds;
+  auto login = heldLogin("ada", "bad");
+  for (int i = 1; i < config_.maxFailedLogins; ++i) EXPECT_EQ(loginHere("ada", "bad").s, 203) << "attempt " << i;
+  held_->release();
+  EXPECT_EQ(login.get().s, 201) << "the fifth wrong password in a row locks";
+  EXPECT_EQ(loginHere("ada", "right").s, 201);
+  now_ += config_.lockoutSeconds;
+  EXPECT_EQ(loginHere("ada", "right").s, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, TwoServersOneDatabase, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
+
+}  // namespace server_tests
