@@ -9,7 +9,8 @@
 # Processors: server i on 2i-2 and 2i-1, PostgreSQL on 8 and 9, haproxy on 10, the clients on 11
 # and up (this needs 13 at least). The load's settings are server_load_bench's (VUM_LOAD_SECONDS,
 # VUM_LOAD_CLIENTS, VUM_LOAD_LOGIN_EVERY ...); VUM_CLUSTER_SERVE_ARGS are settings of every
-# server (default: a cheap password hash, so that log-ins measure the rest of the path).
+# server (default: a cheap password hash, so that log-ins measure the rest of the path; set it
+# empty for the servers' own defaults).
 # $VUMPLAY_BUILD_DIR is the build folder (default build), which must hold the benchmarks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +24,7 @@ sizes=("$@")
 cpus=$(nproc)
 ((cpus >= 13)) || { echo "cluster_load_bench: needs 13 processors, this machine has $cpus" >&2; exit 1; }
 clients=${VUM_LOAD_CLIENTS:-100}
-read -ra serve_args <<<"${VUM_CLUSTER_SERVE_ARGS:---hash-memory-kib 64 --hash-passes 1}"
+read -ra serve_args <<<"${VUM_CLUSTER_SERVE_ARGS---hash-memory-kib 64 --hash-passes 1}"
 token=$(sed -n 's/.*"appToken": *"\([0-9a-f]*\)".*/\1/p' resources/Config/platform.json)
 
 cluster=

@@ -13,10 +13,12 @@ namespace {
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 // One parameterized statement: values are bound as text parameters ($1, $2 ...), never written
-// into the SQL.
+// into the SQL. Each connection prepares a statement at its first use and runs it by name after,
+// so it is parsed and planned once per connection instead of at every request.
 class Query {
  public:
-  Query(PGconn* conn, std::string sql) : conn_(conn), sql_(std::move(sql)) {}
+  Query(PGconn* conn, PostgresStorage::Prepared& prepared, std::string sql)
+      : conn_(conn), prepared_(prepared), sql_(std::move(sql)) {}
   Query& bind(const std::string& v) {
     values_.push_back(v);
     nulls_.push_back(false);
@@ -34,9 +36,17 @@ class Query {
   Result run() {
     std::vector<const char*> params;
     for (std::size_t i = 0; i < values_.size(); ++i) params.push_back(nulls_[i] ? nullptr : values_[i].c_str());
-    Result r(
-        PQexecParams(conn_, sql_.c_str(), static_cast<int>(params.size()), nullptr, params.data(), nullptr, nullptr, 0),
-        &PQclear);
+    auto named = prepared_.find(sql_);
+    if (named == prepared_.end()) {
+      std::string name = "q" + std::to_string(prepared_.size());
+      Result made(PQprepare(conn_, name.c_str(), sql_.c_str(), 0, nullptr), &PQclear);
+      if (PQresultStatus(made.get()) != PGRES_COMMAND_OK)
+        throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+      named = prepared_.emplace(sql_, std::move(name)).first;
+    }
+    Result r(PQexecPrepared(conn_, named->second.c_str(), static_cast<int>(params.size()), params.data(), nullptr,
+                            nullptr, 0),
+             &PQclear);
     auto status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
       throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
@@ -45,6 +55,7 @@ class Query {
 
  private:
   PGconn* conn_;
+  PostgresStorage::Prepared& prepared_;
   std::string sql_;
   std::vector<std::string> values_;
   std::vector<bool> nulls_;
@@ -88,23 +99,25 @@ AccountRow readAccount(const Result& r) {
 
 class PostgresTransaction : public StorageTransaction {
  public:
-  explicit PostgresTransaction(PGconn* conn) : c_(conn) {}
+  PostgresTransaction(PGconn* conn, PostgresStorage::Prepared& prepared) : c_(conn), prepared_(prepared) {}
 
   std::optional<AccountRow> findAccountByName(const std::string& username) override {
-    auto r =
-        Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1").bind(username).run();
+    auto r = Query(c_, prepared_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1")
+                 .bind(username)
+                 .run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return readAccount(r);
   }
 
   std::optional<AccountRow> findAccountById(std::int64_t id) override {
-    auto r = Query(c_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE id = $1").bind(id).run();
+    auto r =
+        Query(c_, prepared_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE id = $1").bind(id).run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return readAccount(r);
   }
 
   std::optional<std::int64_t> insertAccount(const AccountRow& a) override {
-    Query q(c_,
+    Query q(c_, prepared_,
             "INSERT INTO accounts (username, password_hash, avatar, edad, status, gender, privacy_accepted, "
             "recovery_type, question_index, answer_hash, answer_sealed, answer_hash_1, answer_hash_2, answer_hash_3) "
             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) ON CONFLICT (username) DO NOTHING "
@@ -118,20 +131,20 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t now, std::int64_t lockUntil) override {
-    auto r = Query(c_, RECORD_FAILED_CHECK_SQL).bind(now).bind(maxFailures).bind(lockUntil).bind(id).run();
+    auto r = Query(c_, prepared_, RECORD_FAILED_CHECK_SQL).bind(now).bind(maxFailures).bind(lockUntil).bind(id).run();
     return PQntuples(r.get()) ? static_cast<int>(integer(r, 0, 0)) : 0;
   }
 
   bool clearFailedLogins(std::int64_t id, std::int64_t now) override {
-    return changes(Query(c_, CLEAR_FAILED_CHECKS_SQL).bind(id).bind(now).run()) > 0;
+    return changes(Query(c_, prepared_, CLEAR_FAILED_CHECKS_SQL).bind(id).bind(now).run()) > 0;
   }
 
   void updatePassword(std::int64_t id, const std::string& passwordHash) override {
-    Query(c_, "UPDATE accounts SET password_hash = $1 WHERE id = $2").bind(passwordHash).bind(id).run();
+    Query(c_, prepared_, "UPDATE accounts SET password_hash = $1 WHERE id = $2").bind(passwordHash).bind(id).run();
   }
 
   bool replacePasswordHash(std::int64_t id, const std::string& current, const std::string& replacement) override {
-    return changes(Query(c_, "UPDATE accounts SET password_hash = $1 WHERE id = $2 AND password_hash = $3")
+    return changes(Query(c_, prepared_, "UPDATE accounts SET password_hash = $1 WHERE id = $2 AND password_hash = $3")
                        .bind(replacement)
                        .bind(id)
                        .bind(current)
@@ -139,15 +152,15 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   bool deleteAccount(std::int64_t id) override {
-    Query(c_, "DELETE FROM sessions WHERE player_id = $1").bind(id).run();
-    Query(c_, "DELETE FROM reset_grants WHERE player_id = $1").bind(id).run();
+    Query(c_, prepared_, "DELETE FROM sessions WHERE player_id = $1").bind(id).run();
+    Query(c_, prepared_, "DELETE FROM reset_grants WHERE player_id = $1").bind(id).run();
     revokeCredentials(id, "");
-    Query(c_, "DELETE FROM play_totals WHERE player_id = $1").bind(id).run();
-    return changes(Query(c_, "DELETE FROM accounts WHERE id = $1").bind(id).run()) > 0;
+    Query(c_, prepared_, "DELETE FROM play_totals WHERE player_id = $1").bind(id).run();
+    return changes(Query(c_, prepared_, "DELETE FROM accounts WHERE id = $1").bind(id).run()) > 0;
   }
 
   void grantReset(std::int64_t id, std::int64_t now) override {
-    Query(c_,
+    Query(c_, prepared_,
           "INSERT INTO reset_grants (player_id, granted_at) VALUES ($1, $2) ON CONFLICT (player_id) DO UPDATE SET "
           "granted_at = EXCLUDED.granted_at")
         .bind(id)
@@ -156,7 +169,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   bool takeResetGrant(std::int64_t id, std::int64_t notBefore) override {
-    return changes(Query(c_, "DELETE FROM reset_grants WHERE player_id = $1 AND granted_at >= $2")
+    return changes(Query(c_, prepared_, "DELETE FROM reset_grants WHERE player_id = $1 AND granted_at >= $2")
                        .bind(id)
                        .bind(notBefore)
                        .run()) > 0;
@@ -164,11 +177,11 @@ class PostgresTransaction : public StorageTransaction {
 
   void insertCredential(std::int64_t playerId, const std::string& hash, std::int64_t now,
                         std::int64_t expiresAt) override {
-    Query(c_, "DELETE FROM player_credentials WHERE player_id = $1 AND expires_at <= $2")
+    Query(c_, prepared_, "DELETE FROM player_credentials WHERE player_id = $1 AND expires_at <= $2")
         .bind(playerId)
         .bind(now)
         .run();
-    Query(c_, "INSERT INTO player_credentials (credential_hash, player_id, expires_at) VALUES ($1, $2, $3)")
+    Query(c_, prepared_, "INSERT INTO player_credentials (credential_hash, player_id, expires_at) VALUES ($1, $2, $3)")
         .bind(hash)
         .bind(playerId)
         .bind(expiresAt)
@@ -176,29 +189,31 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::optional<std::int64_t> credentialOwner(const std::string& hash, std::int64_t now) override {
-    auto r = Query(c_, "SELECT player_id FROM player_credentials WHERE credential_hash = $1 AND expires_at > $2")
-                 .bind(hash)
-                 .bind(now)
-                 .run();
+    auto r =
+        Query(c_, prepared_, "SELECT player_id FROM player_credentials WHERE credential_hash = $1 AND expires_at > $2")
+            .bind(hash)
+            .bind(now)
+            .run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return integer(r, 0, 0);
   }
 
   void revokeCredentials(std::int64_t playerId, const std::string& keep) override {
-    Query(c_, "DELETE FROM player_credentials WHERE player_id = $1 AND credential_hash <> $2")
+    Query(c_, prepared_, "DELETE FROM player_credentials WHERE player_id = $1 AND credential_hash <> $2")
         .bind(playerId)
         .bind(keep)
         .run();
   }
 
   bool insertSession(const SessionRow& s) override {
-    Query q(c_, std::string("INSERT INTO sessions (") + SESSION_COLUMNS +
-                    ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (" + SESSION_KEY + ") DO NOTHING");
+    Query q(c_, prepared_,
+            std::string("INSERT INTO sessions (") + SESSION_COLUMNS +
+                ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (" + SESSION_KEY + ") DO NOTHING");
     q.bind(s.playerId).bind(s.gameId).bind(s.gameInfoJson).bind(s.gameData).bind(s.dateStart).bind(s.dateEnd);
     q.bind(s.userAgent).bind(s.playedSeconds);
     if (changes(q.run()) == 0) return false;
     // The running total keeps the trophy count one lookup away, however many sessions there are.
-    Query(c_,
+    Query(c_, prepared_,
           "INSERT INTO play_totals (player_id, game_id, played_seconds) VALUES ($1, $2, $3) ON CONFLICT (player_id, "
           "game_id) DO UPDATE SET played_seconds = play_totals.played_seconds + EXCLUDED.played_seconds")
         .bind(s.playerId)
@@ -209,7 +224,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::int64_t playedSeconds(std::int64_t playerId, int gameId) override {
-    auto r = Query(c_, "SELECT played_seconds FROM play_totals WHERE player_id = $1 AND game_id = $2")
+    auto r = Query(c_, prepared_, "SELECT played_seconds FROM play_totals WHERE player_id = $1 AND game_id = $2")
                  .bind(playerId)
                  .bind(gameId)
                  .run();
@@ -217,7 +232,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::optional<std::pair<std::string, std::string>> newestGameData(std::int64_t playerId, int gameId) override {
-    auto r = Query(c_,
+    auto r = Query(c_, prepared_,
                    "SELECT game_data, date_end FROM sessions WHERE player_id = $1 AND game_id = $2 AND game_data IS "
                    "NOT NULL ORDER BY date_end DESC, id DESC LIMIT 1")
                  .bind(playerId)
@@ -228,9 +243,10 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::vector<std::pair<int, std::int64_t>> playTotalsOf(std::int64_t playerId) override {
-    auto r = Query(c_, "SELECT game_id, played_seconds FROM play_totals WHERE player_id = $1 ORDER BY game_id")
-                 .bind(playerId)
-                 .run();
+    auto r =
+        Query(c_, prepared_, "SELECT game_id, played_seconds FROM play_totals WHERE player_id = $1 ORDER BY game_id")
+            .bind(playerId)
+            .run();
     std::vector<std::pair<int, std::int64_t>> totals;
     for (int i = 0; i < PQntuples(r.get()); ++i)
       totals.emplace_back(static_cast<int>(integer(r, i, 0)), integer(r, i, 1));
@@ -242,11 +258,12 @@ class PostgresTransaction : public StorageTransaction {
     // never lock the same old rows in different orders (a deadlock that would fail one of them),
     // and the later one finds the work done. The lock ends with the transaction.
     exec(c_, "SELECT pg_advisory_xact_lock(726174)");
-    return changes(Query(c_, PURGE_SESSIONS_SQL).bind(dateEnd).run());
+    return changes(Query(c_, prepared_, PURGE_SESSIONS_SQL).bind(dateEnd).run());
   }
 
   std::vector<SessionRow> sessionsOf(std::int64_t playerId) override {
-    auto r = Query(c_, std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE player_id = $1 ORDER BY id")
+    auto r = Query(c_, prepared_,
+                   std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE player_id = $1 ORDER BY id")
                  .bind(playerId)
                  .run();
     std::vector<SessionRow> rows;
@@ -266,7 +283,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   void setLatestVersion(const LatestVersionRow& v) override {
-    Query(c_,
+    Query(c_, prepared_,
           "INSERT INTO latest_versions (game_id, os, version, store_link) VALUES ($1, $2, $3, $4) ON CONFLICT "
           "(game_id, os) DO UPDATE SET version = EXCLUDED.version, store_link = EXCLUDED.store_link")
         .bind(v.gameId)
@@ -277,7 +294,8 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::vector<LatestVersionRow> latestVersions(int gameId) override {
-    auto r = Query(c_, "SELECT game_id, os, version, store_link FROM latest_versions WHERE game_id = $1 ORDER BY os")
+    auto r = Query(c_, prepared_,
+                   "SELECT game_id, os, version, store_link FROM latest_versions WHERE game_id = $1 ORDER BY os")
                  .bind(gameId)
                  .run();
     std::vector<LatestVersionRow> rows;
@@ -288,6 +306,7 @@ class PostgresTransaction : public StorageTransaction {
 
  private:
   PGconn* c_;
+  PostgresStorage::Prepared& prepared_;
 };
 
 }  // namespace
@@ -303,6 +322,7 @@ PostgresStorage::PostgresStorage(const std::string& conninfo, std::size_t connec
     }
     all_.push_back(conn);
     idle_.push_back(conn);
+    prepared_[conn];
   }
   // Several processes may start at once against one database: the lock keeps their schema
   // creation from colliding.
@@ -350,10 +370,15 @@ void PostgresStorage::transact(const std::function<void(StorageTransaction&)>& w
     PGconn* conn;
     ~Return() { self->give(conn); }
   } giveBack{this, conn};
-  if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
+  Prepared& prepared = prepared_.at(conn);
+  if (PQstatus(conn) != CONNECTION_OK) {
+    // A new session: the statements prepared on the old one are gone with it.
+    PQreset(conn);
+    prepared.clear();
+  }
   exec(conn, "BEGIN");
   try {
-    PostgresTransaction tx(conn);
+    PostgresTransaction tx(conn, prepared);
     work(tx);
     exec(conn, "COMMIT");
   } catch (...) {

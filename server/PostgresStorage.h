@@ -1,8 +1,10 @@
 #pragma once
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "server/Storage.h"
@@ -24,12 +26,17 @@ class PostgresStorage : public Storage {
 
   void transact(const std::function<void(StorageTransaction&)>& work) override;
 
+  // The statements a connection has prepared: their names by their SQL text.
+  using Prepared = std::unordered_map<std::string, std::string>;
+
  private:
   pg_conn* take();
   void give(pg_conn* conn);
 
   std::vector<pg_conn*> all_;
   std::vector<pg_conn*> idle_;
+  // One per connection, made with the pool and only used by the request that holds the connection.
+  std::map<pg_conn*, Prepared> prepared_;
   std::mutex mutex_;
   std::condition_variable available_;
 };
