@@ -58,8 +58,9 @@ class HeldStorage : public vum::server::Storage {
 class TwoServersOneDatabase : public ServerTest {
  protected:
   // A second service on the same database, with a connection pool of its own where the storage
-  // has one (PostgreSQL); its log-in is held after it has read the account.
-  std::future<Types::UserLoginData> heldLogin(const std::string& user, const std::string& password) {
+  // has one (PostgreSQL), where the request is held after it has read the account; gives the
+  // reply's body.
+  std::future<std::string> heldRequest(const Endpoints::Request& request) {
 #ifdef VUM_SERVER_WITH_POSTGRES
     if (GetParam() == Backend::Postgres)
       ownStorage_ = std::make_unique<vum::server::PostgresStorage>(config_.postgresConnection, 2);
@@ -70,15 +71,20 @@ class TwoServersOneDatabase : public ServerTest {
         vum::server::AnswerSealer::fromKeyFile(config_.answerKeyPath()),
         vum::server::ServiceSettings{config_.hashCost, config_.maxFailedLogins, config_.lockoutSeconds},
         [this] { return now_.load(); });
-    auto login = std::async(std::launch::async, [this, user, password] {
-      std::string body =
-          "us=" + vum::server::FormFields::encode(user) + "&ps=" + vum::server::FormFields::encode(password);
-      auto answer =
-          second_->handle(true, std::string(Endpoints::USER_LOGIN.path), vum::server::FormFields::parse(body));
-      return engine::json::read<Types::UserLoginData>(answer.body).value_or(Types::UserLoginData{});
+    auto answer = std::async(std::launch::async, [this, request] {
+      std::string body;
+      for (const auto& [name, value] : request.form)
+        body += (body.empty() ? "" : "&") + vum::server::FormFields::encode(name) + "=" +
+                vum::server::FormFields::encode(value);
+      return second_->handle(true, request.path, vum::server::FormFields::parse(body)).body;
     });
     held_->waitUntilHeld();
-    return login;
+    return answer;
+  }
+  std::future<Types::UserLoginData> heldLogin(const std::string& user, const std::string& password) {
+    return std::async(std::launch::deferred, [body = heldRequest(Endpoints::UserLogin(user, password)).share()] {
+      return engine::json::read<Types::UserLoginData>(body.get()).value_or(Types::UserLoginData{});
+    });
   }
   Types::UserLoginData loginHere(const std::string& user, const std::string& password) {
     return reply<Types::UserLoginData>(Endpoints::UserLogin(user, password));
@@ -117,6 +123,20 @@ TEST_P(TwoServersOneDatabase, WrongPasswordsAfterALockAreEachCountedOnce) {
   EXPECT_EQ(loginHere("ada", "right").s, 201);
   now_ += config_.lockoutSeconds;
   EXPECT_EQ(loginHere("ada", "right").s, 200);
+}
+
+// The same for a recovery answer: a right one checked while the account was locked meanwhile
+// opens no password reset.
+TEST_P(TwoServersOneDatabase, ALockSetMeanwhileRefusesARightRecoveryAnswer) {
+  std::string id = registerPlayer("eve", "right", "Toby");
+  auto held = heldRequest(Endpoints::PasswordResetEndMethod1("eve", "3", "Toby"));
+  for (int i = 0; i < config_.maxFailedLogins; ++i) loginHere("eve", "bad");
+  held_->release();
+  auto end = engine::json::read<Types::RecoverProcessEndData>(held.get());
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->s, 807);
+  EXPECT_FALSE(end->credential.has_value());
+  EXPECT_EQ(reply<Types::PasswordResetData>(Endpoints::PasswordReset(id, "mine", "mine")).s, 901);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, TwoServersOneDatabase, testing::Values(Backend::Sqlite, Backend::Postgres),
