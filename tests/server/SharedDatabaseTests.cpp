@@ -58,26 +58,32 @@ class HeldStorage : public vum::server::Storage {
 class TwoServersOneDatabase : public ServerTest {
  protected:
   // A second service on the same database, with a connection pool of its own where the storage
-  // has one (PostgreSQL), where the request is held after it has read the account; gives the
-  // reply's body.
-  std::future<std::string> heldRequest(const Endpoints::Request& request) {
+  // has one (PostgreSQL); it holds its requests before their transaction numbered pauseAt (none
+  // for 0). Gives the reply's body.
+  std::future<std::string> onSecondServer(const Endpoints::Request& request, int pauseAt = 0) {
+    if (!second_) {
 #ifdef VUM_SERVER_WITH_POSTGRES
-    if (GetParam() == Backend::Postgres)
-      ownStorage_ = std::make_unique<vum::server::PostgresStorage>(config_.postgresConnection, 2);
+      if (GetParam() == Backend::Postgres)
+        ownStorage_ = std::make_unique<vum::server::PostgresStorage>(config_.postgresConnection, 2);
 #endif
-    held_ = std::make_unique<HeldStorage>(ownStorage_ ? *ownStorage_ : *storage_, 2);
-    second_ = std::make_unique<vum::server::PlatformService>(
-        *held_, vum::server::PlatformCatalog::load(config_.catalogFolder()),
-        vum::server::AnswerSealer::fromKeyFile(config_.answerKeyPath()),
-        vum::server::ServiceSettings{config_.hashCost, config_.maxFailedLogins, config_.lockoutSeconds},
-        [this] { return now_.load(); });
-    auto answer = std::async(std::launch::async, [this, request] {
+      held_ = std::make_unique<HeldStorage>(ownStorage_ ? *ownStorage_ : *storage_, pauseAt);
+      second_ = std::make_unique<vum::server::PlatformService>(
+          *held_, vum::server::PlatformCatalog::load(config_.catalogFolder()),
+          vum::server::AnswerSealer::fromKeyFile(config_.answerKeyPath()),
+          vum::server::ServiceSettings{config_.hashCost, config_.maxFailedLogins, config_.lockoutSeconds},
+          [this] { return now_.load(); });
+    }
+    return std::async(std::launch::async, [this, request] {
       std::string body;
       for (const auto& [name, value] : request.form)
         body += (body.empty() ? "" : "&") + vum::server::FormFields::encode(name) + "=" +
                 vum::server::FormFields::encode(value);
       return second_->handle(true, request.path, vum::server::FormFields::parse(body)).body;
     });
+  }
+  // Held after it has read the account, while the slow check would run.
+  std::future<std::string> heldRequest(const Endpoints::Request& request) {
+    auto answer = onSecondServer(request, 2);
     held_->waitUntilHeld();
     return answer;
   }
@@ -137,6 +143,21 @@ TEST_P(TwoServersOneDatabase, ALockSetMeanwhileRefusesARightRecoveryAnswer) {
   EXPECT_EQ(end->s, 807);
   EXPECT_FALSE(end->credential.has_value());
   EXPECT_EQ(reply<Types::PasswordResetData>(Endpoints::PasswordReset(id, "mine", "mine")).s, 901);
+}
+
+// A credential is the database's, not a server's: one handed out by either server proves the
+// player on the other, and a deletion through one revokes those of both.
+TEST_P(TwoServersOneDatabase, CredentialsAndTheirRevocationHoldOnBothServers) {
+  std::string id = registerPlayer("kim", "right");
+  auto fromFirst = credentialOf(id);
+  ASSERT_TRUE(fromFirst);
+  auto login = engine::json::read<Types::UserLoginData>(onSecondServer(Endpoints::UserLogin("kim", "right")).get());
+  ASSERT_TRUE(login && login->credential);
+  EXPECT_EQ(postWithCredential(Endpoints::Trophies(7, id), login->credential).status, 200);
+  auto deleted = engine::json::read<Types::UserLoginData>(onSecondServer(Endpoints::DeleteUser("kim", "right")).get());
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(deleted->s, 200);
+  EXPECT_EQ(postWithCredential(Endpoints::Trophies(7, id), fromFirst).status, 403);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, TwoServersOneDatabase, testing::Values(Backend::Sqlite, Backend::Postgres),
