@@ -1,5 +1,5 @@
 // Two servers on one database, as behind a load balancer: what one of them counts against an
-// account holds on the other, however their requests interleave.
+// account, and the credentials it hands out, hold on the other, however their requests interleave.
 #include <condition_variable>
 #include <future>
 #include <mutex>
