@@ -199,7 +199,7 @@ void BM_ServerLoad(benchmark::State& state) {
   const int port = externalPort > 0 ? externalPort : server->httpsPort();
   auto connect = [&] {
     auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
-    client->set_ca_cert_path(caFile.c_str());
+    client->set_ca_cert_path(caFile);
     client->enable_server_certificate_verification(true);
     client->set_keep_alive(true);
     client->set_tcp_nodelay(true);
