@@ -4,6 +4,7 @@
 
 #include "app/AssetLibrary.h"
 #include "app/Layout.h"
+#include "engine/canvas/Button.h"
 #include "engine/canvas/ModalArea.h"
 #include "engine/canvas/Selectable.h"
 #include "engine/core/Math.h"
@@ -33,6 +34,13 @@ P& panel(engine::World& w, engine::SceneObject& canvas, const std::string& name,
   plate = &stretch(w, "Panel" + name, o);
   image(*plate, kPanelColor, "PanelBackground");
   return p;
+}
+
+// What Return and Escape (or Back) press while the panel is the top one.
+inline void keys(Qerto::Framework::UI::PanelBase& panel, engine::canvas::Button* main, engine::canvas::Button* close) {
+  auto* area = panel.object().getComponent<engine::canvas::ModalArea>();
+  area->mainButton = engine::Ref<engine::canvas::Button>(main);
+  area->closeButton = engine::Ref<engine::canvas::Button>(close);
 }
 
 }  // namespace app::layout

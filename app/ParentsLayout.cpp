@@ -79,8 +79,10 @@ void buildParentGate(engine::World& w, SceneObject& canvas, Qerto::Framework::UI
   }
   button(w, "KeyErase", *plate, parents::kMiddle, {columns[0], -250}, {110, 76}, kOrange, "<", [g] { g->Erase(); });
   button(w, "Key0", *plate, parents::kMiddle, {columns[1], -250}, {110, 76}, kBlue, "0", [g] { g->TypeDigit(0); });
-  button(w, "KeyOk", *plate, parents::kMiddle, {columns[2], -250}, {110, 76}, kGreen, "OK", [g] { g->Confirm(); });
-  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [g] { g->Close(); });
+  auto& ok =
+      button(w, "KeyOk", *plate, parents::kMiddle, {columns[2], -250}, {110, 76}, kGreen, "OK", [g] { g->Confirm(); });
+  auto& close = button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [g] { g->Close(); });
+  keys(gate, &ok, &close);
   ui.parentGatePanel = Ref<ParentGatePanel>(&gate);
 }
 
@@ -131,7 +133,9 @@ void buildParentsCorner(engine::World& w, SceneObject& canvas) {
                           [c] { c->DeleteAccount(); });
   parents::localize(text(w, "Label", deletion.object(), "", 24, engine::Color{1, 1, 1, 1}),
                     parents::Keys::Parents::CORNER_DELETE);
-  button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [c] { c->Close(); });
+  auto& close = button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [c] { c->Close(); });
+  // Nothing in the corner is the one thing Return should do.
+  keys(corner, nullptr, &close);
 }
 
 void addParentsCornerButton(engine::World& w) {

@@ -91,13 +91,6 @@ engine::canvas::Dropdown& dropdown(engine::World& w, const std::string& name, Sc
   return d;
 }
 
-// What Return and Escape (or Back) press while the panel is the top one.
-void keys(PanelBase& panel, engine::canvas::Button* main, engine::canvas::Button* close) {
-  auto* area = panel.object().getComponent<engine::canvas::ModalArea>();
-  area->mainButton = Ref<engine::canvas::Button>(main);
-  area->closeButton = Ref<engine::canvas::Button>(close);
-}
-
 void buildLogin(engine::World& w, SceneObject& canvas, VumAppUI& ui) {
   using Qerto::Framework::UI::LoginPanel;
   SceneObject* plate = nullptr;

@@ -65,6 +65,15 @@ void ParentGatePanel::Close() {
   Hide();
 }
 
+void ParentGatePanel::onTextEntered(const std::string& utf8) {
+  for (char c : utf8)
+    if (c >= '0' && c <= '9') TypeDigit(c - '0');
+}
+
+void ParentGatePanel::onKey(engine::Key key) {
+  if (key == engine::Key::Backspace) Erase();
+}
+
 void ParentGatePanel::OnShow() {
   if (auto* hint = wrongHint.get()) hint->setActive(false);
   if (auto* content = panelGate.get()) content->setActive(true);

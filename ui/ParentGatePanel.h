@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "engine/canvas/PointerEvents.h"
 #include "engine/canvas/Text.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
@@ -14,7 +15,8 @@ namespace Qerto::Framework::UI {
 // The gate before every way out of the app: a multiplication a pre-reader cannot answer by chance,
 // typed on a number pad. A right answer lets the way out through; a wrong one brings a fresh
 // question, the third closes the gate, as the close button does. The answer is never on screen.
-class ParentGatePanel : public PanelBase {
+// On a keyboard the digits type, Backspace erases (Return and Escape are the panel's keys).
+class ParentGatePanel : public PanelBase, public engine::canvas::FocusReceiver {
  public:
   static constexpr int MAX_WRONG_ANSWERS = 3;
   static constexpr int MAX_DIGITS = 3;
@@ -44,6 +46,9 @@ class ParentGatePanel : public PanelBase {
 
   void OnShow() override;
   void OnHide() override;
+
+  void onTextEntered(const std::string& utf8) override;
+  void onKey(engine::Key key) override;
 
  private:
   void NewQuestion();

@@ -145,8 +145,15 @@ void EventDispatcher::scroll(Vec2 position, float delta) {
                           [&](ScrollReceiver& r) { r.onScroll(position, delta); });
 }
 
+SceneObject* EventDispatcher::keyboardTarget() const {
+  SceneObject* f = focused();
+  if (f && f->getComponent<InputField>()) return f;
+  ModalArea* panel = ModalArea::top(world());
+  return panel ? &panel->object() : f;
+}
+
 void EventDispatcher::enterText(const std::string& utf8) {
-  deliver<FocusReceiver>(focused(), [&](FocusReceiver& r) { r.onTextEntered(utf8); });
+  deliver<FocusReceiver>(keyboardTarget(), [&](FocusReceiver& r) { r.onTextEntered(utf8); });
 }
 
 void EventDispatcher::press(Selectable& control) {
@@ -189,7 +196,7 @@ void EventDispatcher::pressKey(Key key, bool shift) {
     default:
       break;
   }
-  deliver<FocusReceiver>(f, [&](FocusReceiver& r) { r.onKey(key); });
+  deliver<FocusReceiver>(keyboardTarget(), [&](FocusReceiver& r) { r.onKey(key); });
 }
 
 void EventDispatcher::moveFocus(int step) {

@@ -15,7 +15,9 @@ namespace engine::canvas {
 // element under the point (later canvases, later children and later siblings are drawn on top)
 // that is a raycast target, or to the nearest of its ancestors with a receiver; pointer up goes
 // to the object that received the down; a click follows when the pointer is released over the
-// same click receiver it went down on. Typed text and editing keys go to the focused object.
+// same click receiver it went down on. Typed text and editing keys go to the input field being
+// edited; with none, to the open panel's own receivers (a number pad types digits), else to the
+// focused object.
 //
 // Controls decide themselves whether they act (Selectable::isInteractable, which honours
 // interaction groups); other receivers on the object get the events regardless.
@@ -38,7 +40,7 @@ class EventDispatcher : public Component {
   // from the left. Return and Space press a focused button, toggle or dropdown; Return in an
   // input field (or with nothing focused) ends the edit and then presses the open panel's main
   // button when that is interactable. Escape and Back press the open panel's close button.
-  // Other keys go to the focused object.
+  // Other keys go where typed text goes.
   void pressKey(Key key, bool shift = false);
 
   SceneObject* focused() const { return focused_.get(); }
@@ -63,6 +65,7 @@ class EventDispatcher : public Component {
   };
   bool handleOpenDropdown(Vec2 position);
   void moveFocus(int step);
+  SceneObject* keyboardTarget() const;
   // As a tap on the control: its press, release and click receivers, if it is interactable.
   void press(Selectable& control);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accounts/TermsAndPrivacyPanel.h"
+#include "engine/core/Input.h"
 #include "engine/device/AndroidEmulation.h"
 #include "platform/VersionUpdatePanel.h"
 #include "recommendations/GameRecommendationsReceived.h"
@@ -153,6 +154,32 @@ TEST_F(ParentGate, QuestionsNeverRepeatAndTheAnswerIsNeverShown) {
     }
   }
   EXPECT_TRUE(Device::openedAddresses().empty()) << "a way out asked again answers the earlier one with no";
+}
+
+// A grown-up at a keyboard: digits typed, Backspace, Return to answer; Escape closes.
+TEST_F(ParentGate, TheKeyboardAnswersOrClosesTheGate) {
+  Device::openAddress("https://store.example/keys");
+  drive("wait 1\n");
+  engine::Input::queueText(std::to_string(answer()) + "7");
+  drive("frames 1\n");
+  EXPECT_EQ(gate().answerText->text, std::to_string(answer()) + "7");
+  drive("key Backspace\n");
+  EXPECT_EQ(gate().answerText->text, std::to_string(answer()));
+  EXPECT_TRUE(opened().empty());
+  drive("key Return\nwait 1\n");
+  EXPECT_EQ(opened(), std::vector<std::string>{"https://store.example/keys"});
+  EXPECT_FALSE(gate().object().activeSelf());
+
+  for (const char* key : {"Escape", "Back"}) {
+    SCOPED_TRACE(key);
+    clearOpened();
+    Device::openAddress("https://store.example/closed");
+    drive("wait 1\n");
+    engine::Input::queueText(std::to_string(answer()));
+    drive(std::string("frames 1\nkey ") + key + "\nwait 1\n");
+    EXPECT_FALSE(gate().object().activeSelf());
+    EXPECT_TRUE(opened().empty()) << "closed with the right answer typed but not confirmed";
+  }
 }
 
 TEST_F(ParentGate, WithoutItsPanelARequiredGateOpensNothing) {

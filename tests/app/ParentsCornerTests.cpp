@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "accounts/LoginPanel.h"
@@ -7,6 +8,7 @@
 #include "app/ParentsCornerPanel.h"
 #include "app/PressAndHold.h"
 #include "engine/audio/Mixer.h"
+#include "engine/canvas/EventDispatcher.h"
 #include "localization/LanguageCode.h"
 #include "localization/QertoLanguage.h"
 #include "tests/app/ParentsFixture.h"
@@ -121,6 +123,32 @@ TEST_F(ParentsCorner, AccountActionsOpenTheLogInAndDeletionPanels) {
   drive("wait 1\nclick " CORNER "DeleteAccountButton\nwait 1.5\n");
   EXPECT_FALSE(cornerShown());
   EXPECT_TRUE(ui().deleteUserPanel->object().activeSelf());
+}
+
+TEST_F(ParentsCorner, TabReachesEveryControlAndEscapeClosesTheCorner) {
+  openCorner();
+  const int languages = static_cast<int>(QertoLanguage::GetLanguages().size()) + 1;
+  std::set<std::string> reached;
+  for (int i = 0; i < 2 * (languages + 6); ++i) {
+    drive("key Tab\n");
+    auto* focused = engine::canvas::EventDispatcher::current()->focused();
+    ASSERT_TRUE(focused);
+    reached.insert(focused->path());
+  }
+  std::set<std::string> controls;
+  for (const char* name : {"VolumeDown", "VolumeUp", "Mute", "LoginButton", "DeleteAccountButton", "CloseButton"})
+    controls.insert(std::string(CORNER) + name);
+  for (int i = 0; i < languages; ++i) controls.insert(std::string(CORNER) + "Language" + std::to_string(i));
+  EXPECT_EQ(reached, controls) << "every control of the corner, and nothing behind it";
+
+  // Space works the focused control, as a tap.
+  while (engine::canvas::EventDispatcher::current()->focused()->name() != "Mute") drive("key Tab\n");
+  drive("key Space\nframes 2\n");
+  EXPECT_TRUE(engine::Mixer::of(*world).muted());
+
+  drive("key Escape\nwait 1\n");
+  EXPECT_FALSE(cornerShown());
+  EXPECT_FALSE(gate().isAsking()) << "closing the corner asks nothing";
 }
 
 }  // namespace
