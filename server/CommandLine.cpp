@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "engine/json/Json.h"
 #include "server/AnswerSealer.h"
+#include "server/DailyPurge.h"
 #include "server/PlatformCatalog.h"
 #include "server/PlatformHttpServer.h"
 #include "server/PlatformService.h"
@@ -144,17 +144,18 @@ int serve(const ServerConfig& config) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   Running r = open(config);
-  PlayerRecords::purge(*r.storage, config.retainDays, std::time(nullptr));
+  DailyPurge purge(*r.storage, config.retainDays);
   PlatformHttpServer server(*r.service, config);
   server.start();
   writeTextFile(config.dataFolder / "listening.json", "{\"https_port\":" + std::to_string(server.httpsPort()) +
                                                           ",\"probe_port\":" + std::to_string(server.probePort()) +
                                                           "}\n");
   int received = 0;
-  // The signal ends the wait; each day without one purges again.
-  const timespec day{PlayerRecords::SECONDS_PER_DAY, 0};
-  while ((received = sigtimedwait(&signals, nullptr, &day)) < 0) {
-    if (errno == EAGAIN) PlayerRecords::purge(*r.storage, config.retainDays, std::time(nullptr));
+  // The signal ends the wait; until one comes, the retention purges each day.
+  for (;;) {
+    const timespec wait{static_cast<std::time_t>(purge.secondsUntilDue()), 0};
+    if ((received = sigtimedwait(&signals, nullptr, &wait)) >= 0) break;
+    purge.runIfDue();
   }
   ServerLog::write("stopping on signal " + std::to_string(received));
   server.stop();

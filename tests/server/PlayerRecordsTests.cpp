@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "server/CommandLine.h"
+#include "server/DailyPurge.h"
 #include "server/PlayerRecords.h"
 #include "tests/server/ServerFixture.h"
 
@@ -75,6 +76,39 @@ TEST_P(PlayerRecordsTest, PurgeDeletesOldSessionsButKeepsTheNewestSaveAndTheTrop
   ASSERT_EQ(command({"purge", "--retain-days", "1"}, out), 0) << out;
   EXPECT_NE(out.find("0 sessions deleted"), std::string::npos) << out;
   ASSERT_EQ(command({"purge", "--retain-days", "0"}, out), 2) << "a retention under a day is refused: " << out;
+}
+
+// While serving, the retention purges at start and then once a day on the clock, each time with
+// the cutoff of that day.
+TEST_P(PlayerRecordsTest, ServingPurgesAtStartAndAgainEachDay) {
+  constexpr std::int64_t kDay = PlayerRecords::SECONDS_PER_DAY;
+  std::int64_t now = kNow;
+  std::string ana = registerPlayer("ana");
+  report({
+      sessionJson(ana, PlayerRecords::retentionCutoff(3, kNow), PlayerRecords::retentionCutoff(2, kNow)),
+      sessionJson(ana, PlayerRecords::retentionCutoff(0, kNow - 7200), PlayerRecords::retentionCutoff(0, kNow - 3600)),
+  });
+
+  vum::server::DailyPurge purge(*storage_, 1, [&] { return now; });
+  EXPECT_EQ(sessionsOf(ana).size(), 1u) << "the start's purge takes the session of two days ago";
+  EXPECT_EQ(purge.secondsUntilDue(), kDay);
+
+  now += kDay - 60;
+  EXPECT_FALSE(purge.runIfDue()) << "a wait cut short purges nothing";
+  EXPECT_EQ(purge.secondsUntilDue(), 60);
+  EXPECT_EQ(sessionsOf(ana).size(), 1u);
+
+  now += 60;
+  EXPECT_TRUE(purge.runIfDue());
+  EXPECT_TRUE(sessionsOf(ana).empty()) << "a day later the session of an hour before the start is past the retention";
+  EXPECT_EQ(purge.secondsUntilDue(), kDay);
+  EXPECT_FALSE(purge.runIfDue()) << "once a day";
+
+  now -= 30 * kDay;
+  EXPECT_FALSE(purge.runIfDue());
+  EXPECT_EQ(purge.secondsUntilDue(), kDay) << "a clock set back does not hold the next purge for a month";
+  now += kDay;
+  EXPECT_TRUE(purge.runIfDue());
 }
 
 TEST_P(PlayerRecordsTest, ExportHoldsEverythingAboutOnePlayerButNoSecret) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "server/Storage.h"
+
+namespace vum::server {
+
+// The retention while serving: a purge at start, then one a day. The day is counted on the clock
+// from the last purge, so a wait cut short (a signal) neither skips a purge nor brings one early.
+class DailyPurge {
+ public:
+  using Clock = std::function<std::int64_t()>;  // seconds since the epoch; the system's when empty
+
+  // Purges at once.
+  DailyPurge(Storage& storage, int retainDays, Clock clock = {});
+
+  // Purges when a day has passed since the last purge; true when it did.
+  bool runIfDue();
+  // How long the server may wait before the next purge is due: at least a second, at most a day.
+  std::int64_t secondsUntilDue() const;
+
+ private:
+  std::int64_t now() const;
+
+  Storage& storage_;
+  int retainDays_;
+  Clock clock_;
+  std::int64_t last_ = 0;
+};
+
+}  // namespace vum::server
