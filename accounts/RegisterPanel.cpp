@@ -1,11 +1,14 @@
 #include "accounts/RegisterPanel.h"
 
+#include <any>
+
 #include "accounts/LoginPanel.h"
 #include "accounts/PanelFlow.h"
 #include "accounts/TermsAndPrivacyPanel.h"
 #include "accounts/WholeNumber.h"
 #include "engine/canvas/Text.h"
 #include "engine/core/Log.h"
+#include "localization/QertoLocalize.h"
 #include "platform/VumApp.h"
 #include "ui/VumAppUI.h"
 
@@ -34,6 +37,7 @@ RegisterPanel::RegisterPanel()
       GenderFr{"Garçon", "Fille"},
       GenderPt{"Garoto", "Menina"} {
   expose("Close", [this] { Close(); });
+  exposeWithArgument("QertoChangedLanguage", [this](const std::any&) { QertoChangedLanguage(); });
 }
 
 void RegisterPanel::OnStart() {
@@ -46,7 +50,35 @@ void RegisterPanel::OnStart() {
 
 void RegisterPanel::OnShow() {
   if (panelRegister) panelRegister->setActive(true);
+  FollowLanguage();
   ValidateData();
+}
+
+void RegisterPanel::QertoChangedLanguage() {
+  // The panel hears of the switch before the label that tells its language is written again.
+  if (languajePanel)
+    if (auto* word = languajePanel->getComponentInChildren<Localization::QertoLocalize>(true)) word->Localize();
+  FollowLanguage();
+}
+
+void RegisterPanel::FollowLanguage() {
+  const ListLanguage language = listLanguage();
+  auto refill = [](engine::canvas::Dropdown* dropdown, const std::vector<std::string>& texts) {
+    if (!dropdown) return;
+    const int chosen = dropdown->value();
+    dropdown->setOptions(texts);
+    if (chosen >= 0) dropdown->setValueWithoutNotify(chosen);
+  };
+  if (language != gendersLanguage_) {
+    gendersLanguage_ = language;
+    refill(genderDropdown.get(), genders(language));
+  }
+  if (language != questionsLanguage_) {
+    questionsLanguage_ = language;
+    std::vector<std::string> offered;
+    for (int position : questionPositions_) offered.push_back(questions(language)[static_cast<size_t>(position)]);
+    refill(recoverPasswordQuestionDropdown.get(), offered);
+  }
 }
 
 RegisterPanel::ListLanguage RegisterPanel::listLanguage() const {
@@ -89,15 +121,17 @@ const std::vector<std::string>& RegisterPanel::genders(ListLanguage language) co
 
 void RegisterPanel::GetGenderHandler() {
   if (!genderDropdown) return;
+  gendersLanguage_ = listLanguage();
   genderDropdown->clearOptions();
-  genderDropdown->addOptions(genders(listLanguage()));
+  genderDropdown->addOptions(genders(gendersLanguage_));
 }
 
 void RegisterPanel::GetSecurityQuestionsHandler(std::optional<SecurityCuestionData> securityQuestionData) {
   if (!securityQuestionData) return;
   questionPositions_.clear();
   if (recoverPasswordQuestionDropdown) recoverPasswordQuestionDropdown->clearOptions();
-  const auto& builtIn = questions(listLanguage());
+  questionsLanguage_ = listLanguage();
+  const auto& builtIn = questions(questionsLanguage_);
   if (securityQuestionData->cat_question) {
     const auto& catalog = *securityQuestionData->cat_question;
     // The server says which questions are offered; their texts are the panel's own, by position.

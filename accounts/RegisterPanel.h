@@ -57,6 +57,10 @@ class RegisterPanel : public PanelBase {
   std::vector<std::string> GenderPt;
 
   void GetGenderHandler();
+  // The built-in questions and gender words follow the panel's language: on a switch while the
+  // panel is up, and when it is shown after one, they are filled again with the same choices
+  // selected. Also called by name: "QertoChangedLanguage".
+  void QertoChangedLanguage();
   void GetSecurityQuestionsHandler(std::optional<SecurityCuestionData> securityQuestionData);
   // Whether the register button acts: every text filled, both choices made, the policy accepted.
   void ValidateData();
@@ -89,8 +93,13 @@ class RegisterPanel : public PanelBase {
   void Warn(const char* key);
   static std::string textOf(const engine::Ref<engine::canvas::InputField>& field);
 
+  void FollowLanguage();
+
   // The position in the server's catalog of each question offered, in the order offered.
   std::vector<int> questionPositions_;
+  // The languages the lists were filled in.
+  ListLanguage questionsLanguage_ = ListLanguage::En;
+  ListLanguage gendersLanguage_ = ListLanguage::En;
 };
 
 }  // namespace Qerto::Framework::UI

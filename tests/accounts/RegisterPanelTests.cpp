@@ -246,6 +246,50 @@ TEST_F(RegisterPanelTest, EveryBuiltInQuestionIsOfferedInEachLanguage) {
   }
 }
 
+// The panel up at each switch: the lists come in the new language with the choices kept, and the
+// registration still sends the catalog place and the gender picked.
+TEST_F(RegisterPanelTest, TheListsFollowALanguageSwitchKeepingTheChoices) {
+  start(catalogWith({"1", "0", "1", "1"}));
+  choose(*reg->recoverPasswordQuestionDropdown, 1);
+  choose(*reg->genderDropdown, 1);
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"ES",
+       {"¿Cual es el nombre de tu mamá?", "¿Que nombre le pondrías a tu mascota?", "¿Cual es el nombre de tu escuela?",
+        "Niño", "Niña"}},
+      {"FR",
+       {"Comment s'appelle ta maman?", "Comment appellerais-tu ton animal de compagnie?",
+        "Quel est le nom de ton école?", "Garçon", "Fille"}},
+      {"PT_BR",
+       {"Qual é o nome da sua mãe?", "Que nome você daria ao seu animal de estimação?", "Qual é o nome da sua escola?",
+        "Garoto", "Menina"}},
+      {"EN",
+       {"What is your mom's name?", "How would you name your pet?", "What's the name of your school?", "Boy", "Girl"}},
+  };
+  for (const auto& [language, words] : cases) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(QertoLanguage::SwitchLanguage(language));
+    EXPECT_EQ(reg->recoverPasswordQuestionDropdown->options(),
+              std::vector<std::string>(words.begin(), words.begin() + 3));
+    EXPECT_EQ(reg->genderDropdown->options(), std::vector<std::string>(words.begin() + 3, words.end()));
+    EXPECT_EQ(reg->recoverPasswordQuestionDropdown->value(), 1);
+    EXPECT_EQ(reg->genderDropdown->value(), 1);
+  }
+  ASSERT_TRUE(QertoLanguage::SwitchLanguage("ES"));
+  fillForm();
+  tap(*reg->privacyPolicyToggle);
+  server.reply(kRegister, {200, R"({"s":301,"m":"ERROR_301"})"});
+  tap(*reg->registerButton);
+  ASSERT_TRUE(runUntil([&] { return !server.requestsTo(kRegister).empty(); }));
+  EXPECT_EQ(server.requestsTo(kRegister)[0].form(), (Fields{{"us", "ana"},
+                                                            {"psa", kRegisterPassword},
+                                                            {"psb", kRegisterPassword},
+                                                            {"qs", "3"},
+                                                            {"aw", "Luna"},
+                                                            {"gn", "2"},
+                                                            {"ed", "7"},
+                                                            {"pp", "True"}}));
+}
+
 TEST_F(RegisterPanelTest, WarningsShowAtTheEndOfAnEditAndGoAfterTheReadingDelayWithoutTouchingTheButtonRule) {
   start(catalogWith({"1", "1", "1", "1"}));
   fillForm();
