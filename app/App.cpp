@@ -54,7 +54,7 @@ void readAppConfig(AppOptions& o) {
 }  // namespace
 
 int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const WindowedRun& windowed,
-           const DisplayCheck& displayProblem) {
+           const DisplayCheck& displayProblem, const SystemLocale& systemLocale) {
   const auto started = std::chrono::steady_clock::now();
   engine::AppIdentity::set({"vumplay", "mx.qerto.vumplay", PluginWrapper::PLUGIN_CLASS});
   AppOptions options;
@@ -137,6 +137,8 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return 3;
   }
 
+  // Before anything asks for a text: the first look-up chooses the app's language from the device's.
+  if (!options.headless && systemLocale) systemLocale();
   engine::World world;
   engine::World::setCurrent(&world);
   scenes::registerAll(world);

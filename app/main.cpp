@@ -7,6 +7,7 @@
 #include "app/Layout.h"
 #include "app/WindowDriver.h"
 #include "engine/backend/sdl/DisplayCheck.h"
+#include "engine/backend/sdl/SystemServices.h"
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/device/AndroidEmulation.h"
 
@@ -33,5 +34,5 @@ int main(int argc, char** argv) {
             runScript ? app::runScriptInWindow(world, options, runScript) : engine::sdl::runWindowed(world, options);
         return code == 2 ? 3 : code;
       },
-      engine::sdl::displayProblem);
+      engine::sdl::displayProblem, [] { engine::sdl::applyPreferredLocale(); });
 }

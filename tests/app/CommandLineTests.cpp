@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,23 @@ TEST_F(AppExecutable, AScreenshotWithoutADisplayIsDrawnOffTheScreen) {
                  "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
   EXPECT_EQ(s.code, 0) << s.output;
   EXPECT_TRUE(std::filesystem::is_regular_file(home / "shot.png")) << s.output;
+}
+
+// The window's backend reads the system's language from LANG first, the environment's locale
+// from LC_ALL: the start scene comes up in the system's, unless a parent chose one.
+TEST_F(AppExecutable, TheWindowStartsInTheSystemsLanguage) {
+  std::ofstream(home / "script.txt") << "frames 2\ndump Platform/Canvas/LoginPanel/PanelLoginPanel/LoginButton/Label\n"
+                                        "quit\n";
+  const std::string run = "--script script.txt --site-url http://127.0.0.1:1 --data data --active-session session";
+  const std::string environment =
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 LANGUAGE= LC_MESSAGES= ";
+  auto spanish = start(run, environment + "LC_ALL=en_US.UTF-8 LANG=es_MX.UTF-8");
+  EXPECT_EQ(spanish.code, 0) << spanish.output;
+  EXPECT_NE(spanish.output.find("Text.text=\u00a1Vamos!"), std::string::npos) << spanish.output;
+
+  std::ofstream(home / "data" / "settings.json") << R"({"parentsLanguage": "FR"})";
+  auto chosen = start(run, environment + "LC_ALL=en_US.UTF-8 LANG=es_MX.UTF-8");
+  EXPECT_NE(chosen.output.find("Text.text=C'est parti"), std::string::npos) << chosen.output;
 }
 
 }  // namespace
