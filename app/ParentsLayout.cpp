@@ -80,7 +80,8 @@ void buildParentGate(engine::World& w, SceneObject& canvas, Qerto::Framework::UI
   button(w, "KeyErase", *plate, parents::kMiddle, {columns[0], -250}, {110, 76}, kOrange, "<", [g] { g->Erase(); });
   button(w, "Key0", *plate, parents::kMiddle, {columns[1], -250}, {110, 76}, kBlue, "0", [g] { g->TypeDigit(0); });
   auto& ok =
-      button(w, "KeyOk", *plate, parents::kMiddle, {columns[2], -250}, {110, 76}, kGreen, "OK", [g] { g->Confirm(); });
+      button(w, "KeyOk", *plate, parents::kMiddle, {columns[2], -250}, {110, 76}, kGreen, "", [g] { g->Confirm(); });
+  parents::localize(text(w, "Label", ok.object(), "", 26, readableOn(kGreen)), parents::Keys::Parents::GATE_OK);
   auto& close = button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [g] { g->Close(); });
   keys(gate, &ok, &close);
   ui.parentGatePanel = Ref<ParentGatePanel>(&gate);
@@ -119,7 +120,8 @@ void buildParentsCorner(engine::World& w, SceneObject& canvas) {
                      i == 0 ? "" : parents::nativeName(shipped[static_cast<size_t>(i - 1)]),
                      [c, i] { c->ChooseLanguage(i); });
     if (i == 0) {
-      parents::localize(text(w, "Label", b.object(), "", 22, engine::Color{1, 1, 1, 1}),
+      // Dark on the blue and on the orange of the chosen one alike.
+      parents::localize(text(w, "Label", b.object(), "", 22, readableOn(kBlue)),
                         parents::Keys::Parents::CORNER_DEVICE_LANGUAGE);
     }
     corner.languageButtons.push_back(Ref<engine::canvas::Button>(&b));
@@ -127,11 +129,10 @@ void buildParentsCorner(engine::World& w, SceneObject& canvas) {
 
   auto& login =
       button(w, "LoginButton", *plate, parents::kMiddle, {-160, -200}, {280, 72}, kGreen, "", [c] { c->LogIn(); });
-  parents::localize(text(w, "Label", login.object(), "", 24, engine::Color{1, 1, 1, 1}),
-                    parents::Keys::Parents::CORNER_LOGIN);
+  parents::localize(text(w, "Label", login.object(), "", 24, readableOn(kGreen)), parents::Keys::Parents::CORNER_LOGIN);
   auto& deletion = button(w, "DeleteAccountButton", *plate, parents::kMiddle, {160, -200}, {280, 72}, kRed, "",
                           [c] { c->DeleteAccount(); });
-  parents::localize(text(w, "Label", deletion.object(), "", 24, engine::Color{1, 1, 1, 1}),
+  parents::localize(text(w, "Label", deletion.object(), "", 24, readableOn(kRed)),
                     parents::Keys::Parents::CORNER_DELETE);
   auto& close = button(w, "CloseButton", *plate, {1, 1}, {-40, -40}, {64, 64}, kRed, "X", [c] { c->Close(); });
   // Nothing in the corner is the one thing Return should do.

@@ -104,6 +104,7 @@ inline constexpr std::string_view LOADING = "LOADING";
 namespace Parents {
 inline constexpr std::string_view GATE_TITLE = "GATE_TITLE";
 inline constexpr std::string_view GATE_WRONG = "GATE_WRONG";
+inline constexpr std::string_view GATE_OK = "GATE_OK";
 inline constexpr std::string_view CORNER_TITLE = "CORNER_TITLE";
 inline constexpr std::string_view CORNER_VOLUME = "CORNER_VOLUME";
 inline constexpr std::string_view CORNER_MUTE = "CORNER_MUTE";
@@ -188,6 +189,7 @@ inline constexpr std::array REQUIRED = {
     SheetKey{GENERAL, Labels::LOADING},
     SheetKey{PARENTS, Parents::GATE_TITLE},
     SheetKey{PARENTS, Parents::GATE_WRONG},
+    SheetKey{PARENTS, Parents::GATE_OK},
     SheetKey{PARENTS, Parents::CORNER_TITLE},
     SheetKey{PARENTS, Parents::CORNER_VOLUME},
     SheetKey{PARENTS, Parents::CORNER_MUTE},

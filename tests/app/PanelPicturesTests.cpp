@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "app/AssetCatalog.h"
+#include "app/ParentsCornerPanel.h"
 #include "engine/backend/sdl/WindowedApp.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/Selectable.h"
 #include "engine/canvas/Text.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
+#include "engine/device/ParentGate.h"
 #include "localization/QertoLanguage.h"
 #include "platform/VumAppPluginBridge.h"
 #include "platform/VumDebug.h"
@@ -22,6 +25,7 @@
 #include "tests/app/ReferencePictures.h"
 #include "ui/AlertPanel.h"
 #include "ui/PanelBase.h"
+#include "ui/ParentGatePanel.h"
 #include "ui/VumAppUI.h"
 
 namespace {
@@ -106,6 +110,21 @@ std::vector<PanelState> panelStates() {
       {"alert-success", alert(EAlertType::Success, "LOGIN_OK", "LOGIN_PANEL")},
       {"alert-error", alert(EAlertType::Error, "ERROR_WRONG_USER_PASSWORD", "LOGIN_PANEL")},
       {"alert-none", alert(EAlertType::None, "POPUP_MESSAGE_FIND_USER", "PASSWORD_RESET_PANEL")},
+      {"parent-gate",
+       [](engine::World&) {
+         // After a store link, two digits typed; the question fixed, so the picture is the same.
+         engine::device::ParentGate::setRequired(true);
+         engine::device::Device::openAddress("https://store.example/vumplay");
+         auto& gate = *VumAppUI::Instance()->parentGatePanel;
+         gate.questionText->text = "7 \u00d7 8 = ?";
+         gate.TypeDigit(4);
+         gate.TypeDigit(2);
+       }},
+      {"parents-corner",
+       [](engine::World&) {
+         engine::device::ParentGate::setRequired(false);
+         app::ParentsCornerPanel::Open();
+       }},
       {"debug-console",
        [](engine::World& w) {
          // Lines of their own: the start's carry the wall clock.
@@ -233,7 +252,8 @@ void PanelPictures::shoot(const PanelState& state, const std::filesystem::path& 
   for (const char* name :
        {"LoginPanel", "RegisterPanel", "TermsAndPrivacyPanel", "PasswordResetPanel", "PasswordResetMethod1Panel",
         "PasswordResetMethod2Panel", "PasswordResetNewPasswordPanel", "UserDeletePanel", "AlertDeletePanel",
-        "ActiveSessionPanel", "VersionUpdatePanel", "TrophiesPanel", "GameRecommendationsPanel", "AlertPanel"})
+        "ActiveSessionPanel", "VersionUpdatePanel", "TrophiesPanel", "GameRecommendationsPanel", "ParentGatePanel",
+        "ParentsCornerPanel", "AlertPanel"})
     if (uiPanel(world, name).object().activeSelf()) uiPanel(world, name).Hide();
   for (auto& slot : VumAppUI::Instance()->gameRecommendationsReceived->game) slot.go->setActive(false);
   frames(40);
