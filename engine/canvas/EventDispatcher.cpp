@@ -147,8 +147,9 @@ void EventDispatcher::scroll(Vec2 position, float delta) {
 
 SceneObject* EventDispatcher::keyboardTarget() const {
   SceneObject* f = focused();
-  if (f && f->getComponent<InputField>()) return f;
   ModalArea* panel = ModalArea::top(world());
+  // A field left focused under a panel that opened over it takes nothing.
+  if (f && f->getComponent<InputField>() && (!panel || f->isDescendantOf(panel->object()))) return f;
   return panel ? &panel->object() : f;
 }
 

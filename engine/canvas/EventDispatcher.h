@@ -16,8 +16,8 @@ namespace engine::canvas {
 // that is a raycast target, or to the nearest of its ancestors with a receiver; pointer up goes
 // to the object that received the down; a click follows when the pointer is released over the
 // same click receiver it went down on. Typed text and editing keys go to the input field being
-// edited; with none, to the open panel's own receivers (a number pad types digits), else to the
-// focused object.
+// edited in the topmost open panel; with none, to that panel's own receivers (a number pad types
+// digits); with no panel open, to the focused object.
 //
 // Controls decide themselves whether they act (Selectable::isInteractable, which honours
 // interaction groups); other receivers on the object get the events regardless.

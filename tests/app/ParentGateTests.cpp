@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/LoginPanel.h"
 #include "accounts/TermsAndPrivacyPanel.h"
 #include "engine/core/Input.h"
 #include "engine/device/AndroidEmulation.h"
@@ -158,6 +159,9 @@ TEST_F(ParentGate, QuestionsNeverRepeatAndTheAnswerIsNeverShown) {
 
 // A grown-up at a keyboard: digits typed, Backspace, Return to answer; Escape closes.
 TEST_F(ParentGate, TheKeyboardAnswersOrClosesTheGate) {
+  // Over the log-in panel, whose name field still has the focus.
+  ui().loginPanel->Show(0);
+  drive("wait 1\ntype Platform/Canvas/LoginPanel/PanelLoginPanel/UserName ana\n");
   Device::openAddress("https://store.example/keys");
   drive("wait 1\n");
   engine::Input::queueText(std::to_string(answer()) + "7");
@@ -165,6 +169,7 @@ TEST_F(ParentGate, TheKeyboardAnswersOrClosesTheGate) {
   EXPECT_EQ(gate().answerText->text, std::to_string(answer()) + "7");
   drive("key Backspace\n");
   EXPECT_EQ(gate().answerText->text, std::to_string(answer()));
+  EXPECT_EQ(ui().loginPanel->userNameField->text(), "ana") << "the field under the gate takes no keys";
   EXPECT_TRUE(opened().empty());
   drive("key Return\nwait 1\n");
   EXPECT_EQ(opened(), std::vector<std::string>{"https://store.example/keys"});
