@@ -10,12 +10,14 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/Layout.h"
+#include "app/ParentsChoices.h"
 #include "app/Scenes.h"
 #include "engine/backend/sdl/SystemServices.h"
 #include "engine/backend/web/BrowserWindow.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
+#include "engine/device/ParentGate.h"
 #include "engine/storage/Storage.h"
 #include "localization/QertoLanguage.h"
 #include "platform/PlatformConfig.h"
@@ -79,9 +81,12 @@ int main(int argc, char** argv) {
   }
   PlatformConfig config;
   try {
-    // The platform's options; the app's others (folders, headless runs) are the page's own here.
+    // The platform's options and the parent gate; the app's others (folders, headless runs) are
+    // the page's own here.
     const auto options = app::parseCommandLine(args);
     config = PlatformConfig::load(options.platformFile, options.platform);
+    // A new tab is the world outside as much as a browser is: behind the gate, as in the window.
+    engine::device::ParentGate::setRequired(options.parentGate.value_or(true));
   } catch (const app::CommandLineError& e) {
     std::cerr << "vumplay: " << e.what() << "\n";
     return 2;
@@ -102,6 +107,8 @@ int main(int argc, char** argv) {
   auto* world = new engine::World;
   engine::World::setCurrent(world);
   app::scenes::registerAll(*world);
+  // The parents' volume, mute and language, as the window starts with them.
+  app::ParentsChoices::applyAtStart(*world);
   world->loadScene(app::scenes::kStart);
   std::cout << "vumplay: the app's language: "
             << Qerto::Framework::Localization::LanguageCodeName(
