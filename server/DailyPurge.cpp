@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "server/PlayerRecords.h"
+#include "server/ServerLog.h"
 
 namespace vum::server {
 
@@ -20,7 +23,15 @@ bool DailyPurge::runIfDue() {
   if (at < last_) last_ = at;
   if (at - last_ < PlayerRecords::SECONDS_PER_DAY) return false;
   last_ = at;
-  PlayerRecords::purge(storage_, retainDays_, at);
+  try {
+    PlayerRecords::purge(storage_, retainDays_, at);
+  } catch (const std::exception& e) {
+    // The server goes on serving: a database that failed once (a lost connection, a lock held too
+    // long) is asked again within the hour rather than a day later.
+    ServerLog::write(std::string("retention: the purge failed, trying again in an hour: ") + e.what());
+    last_ = at - PlayerRecords::SECONDS_PER_DAY + RETRY_SECONDS;
+    return false;
+  }
   return true;
 }
 

@@ -16,7 +16,11 @@ class DailyPurge {
   // Purges at once.
   DailyPurge(Storage& storage, int retainDays, Clock clock = {});
 
-  // Purges when a day has passed since the last purge; true when it did.
+  // A purge that failed while serving is tried again after this long.
+  static constexpr std::int64_t RETRY_SECONDS = 3600;
+
+  // Purges when a day has passed since the last purge; true when it did. A failed purge is
+  // logged and tried again after RETRY_SECONDS; the one at start throws.
   bool runIfDue();
   // How long the server may wait before the next purge is due: at least a second, at most a day.
   std::int64_t secondsUntilDue() const;

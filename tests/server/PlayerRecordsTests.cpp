@@ -111,6 +111,38 @@ TEST_P(PlayerRecordsTest, ServingPurgesAtStartAndAgainEachDay) {
   EXPECT_TRUE(purge.runIfDue());
 }
 
+// A database that fails while serving does not end the server: the day's purge is logged as
+// failed and tried again within the hour.
+TEST_P(PlayerRecordsTest, AFailedDailyPurgeIsTriedAgainWithinTheHour) {
+  struct FailingOnDemand : vum::server::Storage {
+    vum::server::Storage& inner;
+    bool failing = false;
+    explicit FailingOnDemand(vum::server::Storage& s) : inner(s) {}
+    void transact(const std::function<void(vum::server::StorageTransaction&)>& work) override {
+      if (failing) throw vum::server::StorageError("connection lost");
+      inner.transact(work);
+    }
+  } storage(*storage_);
+  constexpr std::int64_t kDay = PlayerRecords::SECONDS_PER_DAY;
+  std::int64_t now = kNow;
+  std::string ana = registerPlayer("ana");
+  report({sessionJson(ana, PlayerRecords::retentionCutoff(0, kNow - 7200),
+                      PlayerRecords::retentionCutoff(0, kNow - 3600))});
+  vum::server::DailyPurge purge(storage, 1, [&] { return now; });
+
+  now += kDay;
+  storage.failing = true;
+  EXPECT_FALSE(purge.runIfDue());
+  EXPECT_EQ(purge.secondsUntilDue(), vum::server::DailyPurge::RETRY_SECONDS);
+  EXPECT_EQ(sessionsOf(ana).size(), 1u);
+
+  storage.failing = false;
+  now += vum::server::DailyPurge::RETRY_SECONDS;
+  EXPECT_TRUE(purge.runIfDue());
+  EXPECT_TRUE(sessionsOf(ana).empty());
+  EXPECT_EQ(purge.secondsUntilDue(), kDay);
+}
+
 TEST_P(PlayerRecordsTest, ExportHoldsEverythingAboutOnePlayerButNoSecret) {
   std::string ana = registerPlayer("ana", "pass-1", "Toby"), leo = registerPlayer("leo");
   report({sessionJson(ana, "2026-11-01 10:00:00", "2026-11-01 10:25:00", "tune 1"),
