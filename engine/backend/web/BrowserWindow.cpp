@@ -74,7 +74,7 @@ void reportDrawTime(BrowserRun& run, double began, int decodedBefore) {
   const int decoded = vum_pictures_decoded() - decodedBefore;
   if (millis > kFrameBudgetMillis || decoded > 0) {
     char line[128];
-    std::snprintf(line, sizeof line, "vumplay: frame %d drawn in %.1f ms, %d pictures decoded in it", run.presented,
+    std::snprintf(line, sizeof line, "vumplay: frame %d drawn in %.1f ms (pictures decoded in it: %d)", run.presented,
                   millis, decoded);
     std::cout << line << std::endl;
   }
