@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AssetCatalog.h"
 #include "app/AssetLibrary.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
@@ -46,6 +47,18 @@ std::optional<std::string> takeScript(std::vector<std::string>& args) {
     break;
   }
   return name;
+}
+
+// What the scenes draw from packaged pictures, as the renderer names them: the atlases' pages, the
+// whole textures and the canvas sprites (at one pixel a unit, the page's density).
+std::vector<std::string> scenePictures() {
+  using namespace app::assets;
+  std::vector<std::string> paths;
+  for (const char* atlas : {"Figures", "Shapes", "Controls"})
+    paths.push_back(app::AssetLibrary::atlas(atlas)->texture()->path);
+  for (const auto& t : kTextures) paths.push_back(app::AssetLibrary::texture(std::string(t.name))->path);
+  for (const auto& s : kUiSprites) paths.push_back("Sprites/" + std::string(s.name));
+  return paths;
 }
 
 }  // namespace
@@ -118,6 +131,7 @@ int main(int argc, char** argv) {
   options.referenceResolution = app::layout::kReferenceResolution;
   options.clearColor = {1.0f, 0.92f, 0.70f, 1};
   options.reportDrawTimes = drawTimes;
+  options.pictures = scenePictures();
   options.onFramePresented = [](int frames) {
     if (frames != 1) return;
     // The page's clock starts with its navigation.

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The web build in headless Chromium against the local server: the offline and the online demo
-scripts run in the page and must pass; a person's click and tap work, the sound starts with the
-first click and a tapped figure is heard, the browser's language is the app's; each scene's frame
-in the page is compared with the window's frame of the same state (web_scene_shots) within a
-tolerance; and the page's size, its first frame and its drawing times are measured and written to
+scripts run in the page and must pass; a person's click and tap work, nothing plays before the
+first click, a tapped figure is heard and is its own clip (OUT/drum-heard.wav), the browser's
+language is the app's; each scene's frame in the page is compared with the window's frame of the
+same state (web_scene_shots) within a tolerance; no frame decodes a picture and most draw within
+8 ms; and the page's size, its first frame and its drawing times are measured and written to
 OUT/figures.txt.
 
     web_test.py NATIVE_BUILD WEB_BUILD OUT
@@ -11,6 +12,7 @@ OUT/figures.txt.
 The server's certificate is trusted through a throw-away NSS database in a temporary HOME (made
 with certutil), never by ignoring certificate errors."""
 
+import base64
 import http.server
 import json
 import os
@@ -22,6 +24,7 @@ import sys
 import tempfile
 import threading
 import time
+import wave
 
 import numpy
 from PIL import Image
@@ -36,23 +39,45 @@ PAGE_FILES = ["vumplay.html", "vumplay.js", "vumplay.wasm", "vumplay.data"]
 # another rasterizer, and animations are caught a frame or two apart.
 MEAN_TOLERANCE = 6.0
 FAR_TOLERANCE = 0.03  # share of pixels differing by more than 64
+FRAME_BUDGET_MS = 8
 
 failures = []
 
-# Wraps the audio output of SDL's Web Audio backend: after SDL has filled each block, the
-# loudest block's RMS (first channel) so far is in window.vumLoudest.
-LOUDNESS_PROBE = """(() => {
+# Wraps the audio output of SDL's Web Audio backend: after SDL has filled each block, counts it in
+# window.vumBlocks, keeps the loudest block's RMS (first channel) in window.vumLoudest, and, while
+# window.vumTake is an array, the block's first channel in it.
+AUDIO_PROBE = """(() => {
   const node = Module.SDL2.audio.scriptProcessorNode;
   const fill = node.onaudioprocess;
+  window.vumBlocks = 0;
   window.vumLoudest = 0;
+  window.vumTake = null;
   node.onaudioprocess = (e) => {
     fill(e);
     const d = e.outputBuffer.getChannelData(0);
+    ++window.vumBlocks;
     let sum = 0;
     for (let i = 0; i < d.length; ++i) sum += d[i] * d[i];
     window.vumLoudest = Math.max(window.vumLoudest, Math.sqrt(sum / d.length));
+    if (window.vumTake) window.vumTake.push(Float32Array.from(d));
   };
 })()"""
+# The blocks taken, as base64 of 32-bit floats.
+AUDIO_TAKEN = """(() => {
+  const blocks = window.vumTake || [];
+  const all = new Float32Array(blocks.reduce((n, b) => n + b.length, 0));
+  let at = 0;
+  for (const b of blocks) { all.set(b, at); at += b.length; }
+  const bytes = new Uint8Array(all.buffer);
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+  return btoa(text);
+})()"""
+AUDIO_STATE = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+# How alike a heard sound must be to its clip: the cosine of their band spectra and of their
+# loudness over time (1 for the same shape), and how far apart their onsets may be.
+SPECTRUM_LIKENESS = 0.9
+ENVELOPE_LIKENESS = 0.9
 
 
 def check(ok, what):
@@ -97,6 +122,55 @@ class HostileSite(http.server.BaseHTTPRequestHandler):
 
 class FloodingSite(HostileSite):
     flood = True
+
+
+def read_wav(path):
+    """The first channel of a 16-bit WAV file as floats, and its rate."""
+    with wave.open(path) as w:
+        samples = numpy.frombuffer(w.readframes(w.getnframes()), dtype="<i2").reshape(-1, w.getnchannels())
+        return samples[:, 0].astype(numpy.float64) / 32768, w.getframerate()
+
+
+def write_wav(path, samples, rate):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(int(rate))
+        w.writeframes((numpy.clip(samples, -1, 1) * 32767).astype("<i2").tobytes())
+
+
+def sound_likeness(heard, heard_rate, clip, clip_rate):
+    """How alike a heard sound is to a clip, from the onset of each: the cosine of their spectra in
+    third-octave bands (50 Hz to 8 kHz) and of their loudness in 10 ms steps, over the clip's
+    length. Loudness and rate do not matter; the pitch, timbre and shape over time do."""
+    def from_onset(samples):
+        loud = numpy.abs(samples)
+        start = int(numpy.argmax(loud > 0.1 * loud.max())) if loud.max() > 0 else 0
+        return samples[start:]
+
+    heard = from_onset(numpy.asarray(heard, dtype=numpy.float64))
+    clip = from_onset(clip)
+    # The heard sound at the clip's rate, cut to the clip's length.
+    times = numpy.arange(int(len(heard) * clip_rate / heard_rate)) / clip_rate
+    heard = numpy.interp(times, numpy.arange(len(heard)) / heard_rate, heard)[:len(clip)]
+    clip = clip[:len(heard)]
+    if len(clip) < clip_rate // 10:
+        return None
+
+    def bands(samples):
+        power = numpy.abs(numpy.fft.rfft(samples * numpy.hanning(len(samples)))) ** 2
+        hz = numpy.fft.rfftfreq(len(samples), 1 / clip_rate)
+        edges = 50 * 2 ** (numpy.arange(0, 23) / 3)
+        return numpy.array([power[(hz >= lo) & (hz < hi)].sum() for lo, hi in zip(edges[:-1], edges[1:])]) ** 0.5
+
+    def envelope(samples):
+        step = clip_rate // 100
+        return numpy.array([numpy.sqrt(numpy.mean(samples[i:i + step] ** 2)) for i in range(0, len(samples) - step, step)])
+
+    def cosine(a, b):
+        return float(numpy.dot(a, b) / (numpy.linalg.norm(a) * numpy.linalg.norm(b) or 1))
+
+    return cosine(bands(heard), bands(clip)), cosine(envelope(heard), envelope(clip))
 
 
 def demo_account():
@@ -188,6 +262,56 @@ def difference(a_path, b_path):
     return float(per_pixel.mean()), float((per_pixel > 64).mean())
 
 
+def person_in_page(home, page, offline, native, out):
+    # A person in the page: a mouse click on the menu's sound-object button (the page's first
+    # gesture, which lets its sound start), a click on the drum, whose sound is taken where it
+    # leaves for the speakers, then a finger's tap on the scene's back button. The browser
+    # prefers Spanish.
+    browser = Browser(home, ["--accept-lang=es-ES", "--autoplay-policy=document-user-activation-required"])
+    try:
+        browser.open(page + "?" + offline)
+        menu = browser.wait_for_console("Scene 1 laid out", 30)
+        browser.pump(1)
+        probed = browser.evaluate("Module.SDL2 && Module.SDL2.audio ? (%s, true) : false" % AUDIO_PROBE)
+        browser.pump(1)
+        before = browser.evaluate(AUDIO_STATE)
+        heard_before = browser.evaluate("[window.vumBlocks, Module.SDL2.audioContext.currentTime]")
+        browser.click(360, 360)
+        clicked = browser.wait_for_console("Scene 2 laid out", 10)
+        browser.pump(1)
+        after = browser.evaluate(AUDIO_STATE)
+        browser.evaluate("window.vumLoudest = 0")
+        browser.pump(1)
+        quiet = browser.evaluate("window.vumLoudest")
+        browser.evaluate("window.vumLoudest = 0; window.vumTake = []")
+        browser.click(240, 215)
+        browser.pump(1.5)
+        drum = browser.evaluate("window.vumLoudest")
+        taken = numpy.frombuffer(base64.b64decode(browser.evaluate(AUDIO_TAKEN) or ""), dtype=numpy.float32)
+        rate = browser.evaluate("Module.SDL2.audioContext.sampleRate")
+        browser.tap(56, 56)
+        tapped = browser.wait_for_console("Back to the menu", 10)
+    finally:
+        browser.close()
+    check(menu and clicked, "a mouse click in the page opens the sound-object scene")
+    check(before == "suspended" and after == "running",
+          "the page's sound is held until the first click, then runs (%s, then %s)" % (before, after))
+    check(probed and heard_before == [0, 0],
+          "nothing plays before the first click (blocks played, seconds of the audio clock: %s)" % heard_before)
+    check(quiet is not None and drum is not None and quiet < 0.001 and drum > 0.02,
+          "the drum's sound reaches the page's audio output (loudest block RMS %s before the tap, %s after)" %
+          (quiet, drum))
+    write_wav(os.path.join(out, "drum-heard.wav"), taken, rate or 48000)
+    clip = os.path.join(native, "app/resources/Sounds/Drum_normal.wav")
+    likeness = sound_likeness(taken, rate, *read_wav(clip)) if rate and taken.size else None
+    check(likeness is not None and likeness[0] >= SPECTRUM_LIKENESS and likeness[1] >= ENVELOPE_LIKENESS,
+          "the tapped drum plays its clip (against %s: spectrum %s, loudness over time %s)" % (
+              os.path.basename(clip), *(("%.3f" % v for v in likeness) if likeness else ("-", "-"))))
+    check(menu and clicked and tapped, "a finger's tap in the page goes back to the menu")
+    check(any("the app's language: ES" in line for line in browser.console),
+          "the app takes the browser's language (Spanish)")
+
+
 def main():
     native, web, out = sys.argv[1:4]
     os.makedirs(out, exist_ok=True)
@@ -266,41 +390,7 @@ def main():
             for site in hostile:
                 site.shutdown()
 
-        # A person in the page: a mouse click on the menu's sound-object button (the page's first
-        # gesture, which lets its sound start), a click on the drum, whose sound is measured where
-        # it leaves for the speakers, then a finger's tap on the scene's back button. The browser
-        # prefers Spanish.
-        browser = Browser(home, ["--accept-lang=es-ES", "--autoplay-policy=document-user-activation-required"])
-        audio_state = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
-        try:
-            browser.open(page + "?" + offline)
-            menu = browser.wait_for_console("Scene 1 laid out", 30)
-            browser.pump(1)
-            before = browser.evaluate(audio_state)
-            browser.click(360, 360)
-            clicked = browser.wait_for_console("Scene 2 laid out", 10)
-            browser.pump(1)
-            after = browser.evaluate(audio_state)
-            browser.evaluate(LOUDNESS_PROBE)
-            browser.pump(1)
-            quiet = browser.evaluate("window.vumLoudest")
-            browser.evaluate("window.vumLoudest = 0")
-            browser.click(240, 215)
-            browser.pump(1.5)
-            drum = browser.evaluate("window.vumLoudest")
-            browser.tap(56, 56)
-            tapped = browser.wait_for_console("Back to the menu", 10)
-        finally:
-            browser.close()
-        check(menu and clicked, "a mouse click in the page opens the sound-object scene")
-        check(before == "suspended" and after == "running",
-              "the page's sound is held until the first click, then runs (%s, then %s)" % (before, after))
-        check(quiet is not None and drum is not None and quiet < 0.001 and drum > 0.02,
-              "the drum's sound reaches the page's audio output (loudest block RMS %s before the tap, %s after)" %
-              (quiet, drum))
-        check(menu and clicked and tapped, "a finger's tap in the page goes back to the menu")
-        check(any("the app's language: ES" in line for line in browser.console),
-              "the app takes the browser's language (Spanish)")
+        person_in_page(home, page, offline, native, out)
 
         scenes = os.path.join(ROOT, "resources/Scripts/scenes.txt")
         native_shots = os.path.join(out, "native")
@@ -324,6 +414,14 @@ def main():
         console, errors = run_page(home, page + "?" + offline + "&script=scenes&draw-times", 120, capture)
         check(exit_code(console) == 0 and not errors, "the scenes script passes in the page")
         figures.extend(line for line in console if "drawn in" in line)
+        # Every frame over its budget or that decoded a picture has a line of its own; the 95th
+        # percentile of each 300 frames holds against a busy machine's odd slow frame.
+        decoding = [line for line in console if re.search(r"pictures decoded in it: [1-9]", line)]
+        check(not decoding, "no frame of the scenes decodes a picture (%s)" % ("; ".join(decoding) or "none did"))
+        percentiles = [float(m.group(1)) for m in (re.search(r"([\d.]+) ms \(95th percentile\)", line)
+                                                    for line in console) if m]
+        check(percentiles and max(percentiles) < FRAME_BUDGET_MS,
+              "95 of 100 frames of the scenes draw within %g ms (%s ms)" % (FRAME_BUDGET_MS, percentiles))
         for name in shots.values():
             got = os.path.join(page_shots, name + ".png")
             want = os.path.join(native_shots, name + ".png")

@@ -6,8 +6,15 @@ int IMG_Init(int flags) { return flags & IMG_INIT_PNG; }
 
 void IMG_Quit(void) {}
 
+namespace {
+int decodedCount = 0;
+}  // namespace
+
+int vum_pictures_decoded(void) { return decodedCount; }
+
 SDL_Surface* IMG_Load(const char* file) {
   int w = 0, h = 0, channels = 0;
+  ++decodedCount;
   unsigned char* pixels = stbi_load(file, &w, &h, &channels, 4);
   if (!pixels) {
     SDL_SetError("%s", stbi_failure_reason());

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <SDL_image.h>
 #include <emscripten.h>
 
 #include <algorithm>
@@ -63,11 +64,21 @@ void stop(BrowserRun& run, const std::string& why) {
   emscripten_cancel_main_loop();
 }
 
-void reportDrawTime(BrowserRun& run, double began) {
+// A frame has 8 ms to draw in.
+constexpr double kFrameBudgetMillis = 8;
+
+void reportDrawTime(BrowserRun& run, double began, int decodedBefore) {
   glFinish();
-  run.drawMillis.push_back(emscripten_get_now() - began);
+  const double millis = emscripten_get_now() - began;
+  run.drawMillis.push_back(millis);
+  const int decoded = vum_pictures_decoded() - decodedBefore;
+  if (millis > kFrameBudgetMillis || decoded > 0) {
+    char line[128];
+    std::snprintf(line, sizeof line, "vumplay: frame %d drawn in %.1f ms (pictures decoded in it: %d)", run.presented,
+                  millis, decoded);
+    std::cout << line << std::endl;
+  }
   if (run.drawMillis.size() < 300) return;
-  // The slowest few are the frames that upload a new scene's pictures.
   auto& t = run.drawMillis;
   std::sort(t.begin(), t.end());
   char line[192];
@@ -99,6 +110,24 @@ void browserFrame(void* arg) {
   }
 }
 
+// Takes the costs of a scene's first use out of the frames: the pictures the app names are
+// decoded and uploaded now (an atlas takes longer to decode than a frame may take), and one frame
+// of the loaded scene is drawn off screen, so that the browser's GL builds its programs and the
+// first texts are rasterised before the first frame the page shows. Throws MissingAsset.
+void prepareDrawing(BrowserRun& run) {
+  for (const auto& picture : run.options.pictures) run.drawer->textures().picture(picture);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(run.renderer, &width, &height);
+  SDL_Texture* target =
+      SDL_CreateTexture(run.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!target) return;
+  SDL_SetRenderTarget(run.renderer, target);
+  run.drawer->drawFrame(*run.world);
+  SDL_SetRenderTarget(run.renderer, nullptr);
+  SDL_DestroyTexture(target);
+  glFinish();
+}
+
 BrowserRun* openCanvas(World& world, BrowserOptions options, bool externalLoop) {
   // Never freed: the browser keeps calling into it for the page's lifetime.
   auto* run = new BrowserRun;
@@ -121,11 +150,12 @@ BrowserRun* openCanvas(World& world, BrowserOptions options, bool externalLoop) 
   try {
     run->fonts = std::make_unique<sdl::FontLibrary>();
     run->drawer = std::make_unique<sdl::Renderer>(run->renderer, *run->fonts);
+    run->drawer->clearColor = run->options.clearColor;
+    prepareDrawing(*run);
   } catch (const sdl::MissingAsset& e) {
     fail(e.what());
     return nullptr;
   }
-  run->drawer->clearColor = run->options.clearColor;
   device::Device::setSystemOpener([](const std::string& address) {
     vum_open_in_new_tab(address.c_str());
     return true;
@@ -135,10 +165,11 @@ BrowserRun* openCanvas(World& world, BrowserOptions options, bool externalLoop) 
 
   world.addFrameHook(FramePhase::Render, [run] {
     const double began = emscripten_get_now();
+    const int decoded = vum_pictures_decoded();
     run->drawer->drawFrame(*run->world);
     SDL_RenderPresent(run->renderer);
     ++run->presented;
-    if (run->options.reportDrawTimes) reportDrawTime(*run, began);
+    if (run->options.reportDrawTimes) reportDrawTime(*run, began, decoded);
     if (run->options.onFramePresented) run->options.onFramePresented(run->presented);
     if (run->presented == 1) {
       run->audio = std::make_shared<sdl::AudioDevice>();

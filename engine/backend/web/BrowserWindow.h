@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -18,8 +20,13 @@ struct BrowserOptions {
   // Called after each frame is drawn, with the count of frames drawn so far.
   std::function<void(int)> onFramePresented;
   // Prints, every 300 frames, how long drawing a frame took (the renderer's calls until the
-  // browser's GL has executed them): for measuring, since waiting for the GL costs time.
+  // browser's GL has executed them), and a line for each frame over its 8 ms or that had to decode
+  // a picture: for measuring, since waiting for the GL costs time.
   bool reportDrawTimes = false;
+  // Packaged pictures, as the renderer's texture library names them ("Atlases/Shapes.png",
+  // "Sprites/<name>"), decoded and uploaded before the first frame: decoding an atlas takes longer
+  // than a whole frame may, so no scene's first frame should wait for its pictures.
+  std::vector<std::string> pictures;
 };
 
 // Runs the world in the page's canvas, one frame per animation frame of the browser, for as long

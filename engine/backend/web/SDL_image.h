@@ -10,3 +10,7 @@ int IMG_Init(int flags);
 void IMG_Quit(void);
 SDL_Surface* IMG_Load(const char* file);
 #define IMG_GetError SDL_GetError
+
+// How many pictures IMG_Load has decoded since the page started: the page's frame times name the
+// frames that had to decode one.
+int vum_pictures_decoded(void);
