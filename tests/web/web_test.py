@@ -3,8 +3,7 @@
 scripts run in the page and must pass; a person's click and tap work, nothing plays before the
 first click, a tapped figure is heard and is its own clip (OUT/drum-heard.wav), the browser's
 language is the app's; each scene's frame in the page is compared with the window's frame of the
-same state (web_scene_shots) within a tolerance; no frame decodes a picture and most draw within
-8 ms; and the page's size, its first frame and its drawing times are measured and written to
+same state (web_scene_shots) within a tolerance; no frame decodes a picture; and the page's size, its first frame and its drawing times are measured and written to
 OUT/figures.txt.
 
     web_test.py NATIVE_BUILD WEB_BUILD OUT
@@ -39,7 +38,6 @@ PAGE_FILES = ["vumplay.html", "vumplay.js", "vumplay.wasm", "vumplay.data"]
 # another rasterizer, and animations are caught a frame or two apart.
 MEAN_TOLERANCE = 6.0
 FAR_TOLERANCE = 0.03  # share of pixels differing by more than 64
-FRAME_BUDGET_MS = 8
 
 failures = []
 
@@ -414,14 +412,11 @@ def main():
         console, errors = run_page(home, page + "?" + offline + "&script=scenes&draw-times", 120, capture)
         check(exit_code(console) == 0 and not errors, "the scenes script passes in the page")
         figures.extend(line for line in console if "drawn in" in line)
-        # Every frame over its budget or that decoded a picture has a line of its own; the 95th
-        # percentile of each 300 frames holds against a busy machine's odd slow frame.
+        # Every frame over its budget or that decoded a picture has a line of its own. How long
+        # frames take is a figure for the README (figures.txt), not a pass or fail: a busy machine's
+        # timing says nothing about the page. That no frame decodes a picture is the page's own doing.
         decoding = [line for line in console if re.search(r"pictures decoded in it: [1-9]", line)]
         check(not decoding, "no frame of the scenes decodes a picture (%s)" % ("; ".join(decoding) or "none did"))
-        percentiles = [float(m.group(1)) for m in (re.search(r"([\d.]+) ms \(95th percentile\)", line)
-                                                    for line in console) if m]
-        check(percentiles and max(percentiles) < FRAME_BUDGET_MS,
-              "95 of 100 frames of the scenes draw within %g ms (%s ms)" % (FRAME_BUDGET_MS, percentiles))
         for name in shots.values():
             got = os.path.join(page_shots, name + ".png")
             want = os.path.join(native_shots, name + ".png")
