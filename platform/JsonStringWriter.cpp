@@ -205,15 +205,17 @@ bool JsonStringWriter::append(std::string& out, std::string_view text, size_t& b
   out.append(from, i);
 
   char buffer[6 * PIECE + WORD];
+  bool restReserved = false;
   while (i < size) {
+    const size_t pieceStart = i;
     char* to = buffer;
     for (const size_t end = std::min(size, i + PIECE); i < end;) {
       if (end - i < BLOCK) {
         // The last bytes, padded with a letter that makes no code unit beyond itself.
-        uint64_t last[BLOCK / WORD];
-        std::memset(last, 'a', sizeof last);
+        char last[BLOCK];
+        std::memset(last, 'a', BLOCK);
         std::memcpy(last, from + i, end - i);
-        pass.count(reinterpret_cast<const char*>(last), BLOCK / WORD);
+        pass.count(last, BLOCK / WORD);
         to = pass.escape(to, from + i, end - i);
         i = end;
         break;
@@ -230,7 +232,15 @@ bool JsonStringWriter::append(std::string& out, std::string_view text, size_t& b
       }
       i += BLOCK;
     }
-    out.append(buffer, static_cast<size_t>(to - buffer));
+    const auto written = static_cast<size_t>(to - buffer);
+    out.append(buffer, written);
+    // The rest at the rate of the first piece, and a sixteenth more: a text of many escapes moves
+    // the string once, early, rather than when it is nearly written.
+    if (!restReserved && i < size) {
+      const size_t rest = size - i;
+      out.reserve(out.size() + rest * written / (i - pieceStart) + rest / 16 + 2 * WORD);
+      restReserved = true;
+    }
   }
   if (!pass.wellFormed()) {
     out.resize(start);
