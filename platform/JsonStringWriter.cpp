@@ -206,6 +206,7 @@ bool JsonStringWriter::append(std::string& out, std::string_view text, size_t& b
 
   char buffer[6 * PIECE + WORD];
   bool restReserved = false;
+  bool dense = false;
   while (i < size) {
     const size_t pieceStart = i;
     char* to = buffer;
@@ -220,11 +221,15 @@ bool JsonStringWriter::append(std::string& out, std::string_view text, size_t& b
         i = end;
         break;
       }
-      uint64_t escaped = 0;
-      for (size_t k = 0; k < BLOCK; k += WORD) escaped |= escapedBytes(wordAt(from + i + k));
+      // Once a block had escapes the next is taken to have them too, unlooked at, until one does not.
+      uint64_t escaped = dense;
+      if (!dense)
+        for (size_t k = 0; k < BLOCK; k += WORD) escaped |= escapedBytes(wordAt(from + i + k));
       if (escaped != 0) {
         pass.count(from + i, BLOCK / WORD);
+        char* const blockStart = to;
         to = pass.escape(to, from + i, BLOCK);
+        dense = to - blockStart != BLOCK;
       } else {
         std::memcpy(to, from + i, BLOCK);
         to += BLOCK;
