@@ -5,7 +5,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "platform/Utf8VectorCheck.h"
 
 namespace Qerto::Framework::Managers {
 
@@ -146,11 +149,18 @@ uint64_t decodeEach(uint64_t state, const char* from, size_t bytes) {
 // A text's bytes to a buffer and through the decoder, where they make no code unit beyond
 // themselves counted as they go.
 struct Pass {
+  // A text checked (and counted) before is not decoded again.
+  bool checked = false;
   uint64_t state = BETWEEN;
   size_t beyondUtf16Units = 0;
 
+  char* escape(char* to, const char* from, size_t bytes) {
+    return checked ? escape<false>(to, from, bytes) : escape<true>(to, from, bytes);
+  }
+
   // Each byte's escape, or itself. The state is a local: a copy through a char pointer may write
   // anything, so a member would go to memory and back at every byte.
+  template <bool Decode>
   char* escape(char* to, const char* from, size_t bytes) {
     uint64_t s = state;
 #pragma GCC unroll 8
@@ -159,18 +169,20 @@ struct Pass {
       const uint64_t escape = ESCAPES[c];
       std::memcpy(to, &escape, WORD);
       to += (escape >> LENGTH_SHIFT) & 0xFF;
-      s = decode(s, c);
+      if constexpr (Decode) s = decode(s, c);
     }
     state = s;
     return to;
   }
 
   void count(const char* from, size_t words) {
+    if (checked) return;
     for (size_t w = 0; w < words; ++w) beyondUtf16Units += beyondUtf16(wordAt(from + WORD * w));
   }
 
   // Whole words that need no escape, only decoded (and not even that while they are ASCII).
   void decodeWords(const char* from, size_t words) {
+    if (checked) return;
     for (size_t w = 0; w < words; ++w) {
       const uint64_t word = wordAt(from + WORD * w);
       if (((word & BYTES_80) | (state & 63)) == 0) continue;
@@ -189,12 +201,17 @@ struct Pass {
 constexpr size_t BLOCK = 8 * WORD;
 constexpr size_t PIECE = 16 * BLOCK;
 
-}  // namespace
-
-bool JsonStringWriter::append(std::string& out, std::string_view text, size_t& beyondUtf16Units) {
+bool appendWith(std::string& out, std::string_view text, size_t& beyondUtf16Units, bool vectorCheck) {
   const char* const from = text.data();
   const size_t size = text.size();
   Pass pass;
+  // Texts of a few words are not worth a pass of their own.
+  if (vectorCheck && size >= PIECE) {
+    const std::optional<size_t> beyond = Utf8VectorCheck::bytesBeyondUtf16Units(text);
+    if (!beyond) return false;
+    pass.checked = true;
+    pass.beyondUtf16Units = *beyond;
+  }
   const size_t start = out.size();
   out.reserve(start + size + 2);
   out += '"';
@@ -254,6 +271,16 @@ bool JsonStringWriter::append(std::string& out, std::string_view text, size_t& b
   out += '"';
   beyondUtf16Units += pass.beyondUtf16Units;
   return true;
+}
+
+}  // namespace
+
+bool JsonStringWriter::append(std::string& out, std::string_view text, size_t& beyondUtf16Units) {
+  return appendWith(out, text, beyondUtf16Units, Utf8VectorCheck::available());
+}
+
+bool JsonStringWriter::appendPortably(std::string& out, std::string_view text, size_t& beyondUtf16Units) {
+  return appendWith(out, text, beyondUtf16Units, false);
 }
 
 }  // namespace Qerto::Framework::Managers

@@ -19,6 +19,9 @@ class JsonStringWriter {
   // UTF-8 (an overlong form, a surrogate, beyond U+10FFFF, a sequence cut short or a stray byte),
   // which the serializer writes with replacement characters instead.
   static bool append(std::string& out, std::string_view text, size_t& beyondUtf16Units);
+  // The same, decoding the UTF-8 byte by byte as it goes, without the vector instructions
+  // append() checks a long text with first where the processor has them (Utf8VectorCheck).
+  static bool appendPortably(std::string& out, std::string_view text, size_t& beyondUtf16Units);
 };
 
 }  // namespace Qerto::Framework::Managers

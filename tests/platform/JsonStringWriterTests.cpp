@@ -1,17 +1,22 @@
 // The sessions cache's string writer against the JSON library's own: the same bytes for every
-// text it takes, the same UTF-16 size, and no text taken that the library would have to repair.
+// text it takes, the same UTF-16 size, and no text taken that the library would have to repair;
+// with the vector check of long texts where the processor has it, and without.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/json/Json.h"
 #include "platform/JsonStringWriter.h"
+#include "platform/Utf8VectorCheck.h"
 
 namespace {
 
 using Qerto::Framework::Managers::JsonStringWriter;
+using Qerto::Framework::Managers::Utf8VectorCheck;
 
 std::string libraryString(const std::string& text) {
   return engine::json::Value(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -42,7 +47,10 @@ std::string denseMix(size_t bytes) {
   return text;
 }
 
-TEST(JsonStringWriter, WritesEveryTextAsTheJsonLibraryDoes) {
+using Append = bool (*)(std::string&, std::string_view, size_t&);
+const Append APPENDS[] = {&JsonStringWriter::append, &JsonStringWriter::appendPortably};
+
+std::vector<std::string> utf8Texts() {
   std::vector<std::string> texts = {"", "\"", "\\", "/", "\x7f", "\"\\/\"\\\\", "plain words", denseMix(3000)};
   std::string controls;
   for (char c = 0; c < 0x20; ++c) {
@@ -58,31 +66,72 @@ TEST(JsonStringWriter, WritesEveryTextAsTheJsonLibraryDoes) {
                                "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"})
     texts.emplace_back(sequence);
   texts.push_back("ñandú € 😀😀😀 \xF4\x8F\xBF\xBF\"");
+  return texts;
+}
 
-  for (const std::string& text : texts)
-    for (const std::string& t : placed(text)) {
-      std::string out = "[1,";
-      size_t beyond = 100;
-      ASSERT_TRUE(JsonStringWriter::append(out, t, beyond)) << libraryString(t);
-      const std::string expected = libraryString(t);
-      ASSERT_EQ(out, "[1," + expected);
-      EXPECT_EQ(beyond - 100, expected.size() - unitsInUtf16(expected)) << expected;
-    }
+// Stray continuations, overlong forms, surrogates, beyond U+10FFFF, bytes never in UTF-8, and
+// sequences cut short by the end, by a letter or by an escape.
+const char* const NOT_UTF8[] = {"\x80",
+                                "\xBF",
+                                "\xC0\x80",
+                                "\xC1\xBF",
+                                "\xE0\x9F\xBF",
+                                "\xED\xA0\x80",
+                                "\xED\xBF\xBF",
+                                "\xF0\x8F\xBF\xBF",
+                                "\xF4\x90\x80\x80",
+                                "\xF5\x80\x80\x80",
+                                "\xF8\x88\x80\x80\x80",
+                                "\xFF",
+                                "\xC3",
+                                "\xE2\x82",
+                                "\xF0\x9F\x98",
+                                "\xE2\x82x",
+                                "\xF0\x9F\x98\n",
+                                "\xC3\"",
+                                "\xC3\xA9\xA9"};
+
+TEST(JsonStringWriter, WritesEveryTextAsTheJsonLibraryDoes) {
+  for (const Append append : APPENDS)
+    for (const std::string& text : utf8Texts())
+      for (const std::string& t : placed(text)) {
+        std::string out = "[1,";
+        size_t beyond = 100;
+        ASSERT_TRUE(append(out, t, beyond)) << libraryString(t);
+        const std::string expected = libraryString(t);
+        ASSERT_EQ(out, "[1," + expected);
+        EXPECT_EQ(beyond - 100, expected.size() - unitsInUtf16(expected)) << expected;
+      }
 }
 
 TEST(JsonStringWriter, RefusesTextsThatAreNotUtf8AndLeavesTheStringAsItWas) {
-  // Stray continuations, overlong forms, surrogates, beyond U+10FFFF, bytes never in UTF-8, and
-  // sequences cut short by the end, by a letter or by an escape.
-  for (const char* notUtf8 :
-       {"\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF",
-        "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF", "\xC3", "\xE2\x82", "\xF0\x9F\x98",
-        "\xE2\x82x", "\xF0\x9F\x98\n", "\xC3\"", "\xC3\xA9\xA9"})
-    for (const std::string& t : placed(notUtf8)) {
-      std::string out = "kept";
-      size_t beyond = 7;
-      EXPECT_FALSE(JsonStringWriter::append(out, t, beyond)) << libraryString(t);
-      EXPECT_EQ(out, "kept");
-      EXPECT_EQ(beyond, 7u);
+  for (const Append append : APPENDS)
+    for (const char* notUtf8 : NOT_UTF8)
+      for (const std::string& t : placed(notUtf8)) {
+        std::string out = "kept";
+        size_t beyond = 7;
+        EXPECT_FALSE(append(out, t, beyond)) << libraryString(t);
+        EXPECT_EQ(out, "kept");
+        EXPECT_EQ(beyond, 7u);
+      }
+}
+
+// The vector check on its own, for texts of any length and at every place in its 32-byte chunks.
+TEST(JsonStringWriter, VectorCheckTellsAndCountsAsTheDecoderDoes) {
+  if (!Utf8VectorCheck::available()) GTEST_SKIP() << "no vector instructions here";
+  std::vector<std::string> texts = utf8Texts();
+  texts.insert(texts.end(), std::begin(NOT_UTF8), std::end(NOT_UTF8));
+  for (const std::string& text : texts)
+    for (size_t before = 0; before < 40; ++before) {
+      const std::string t = std::string(before, 'p') + text;
+      std::string out;
+      size_t beyond = 0;
+      const bool utf8 = JsonStringWriter::appendPortably(out, t, beyond);
+      const std::optional<size_t> checked = Utf8VectorCheck::bytesBeyondUtf16Units(t);
+      ASSERT_EQ(checked.has_value(), utf8) << libraryString(t);
+      if (utf8) {
+        EXPECT_EQ(*checked, beyond) << libraryString(t);
+      }
     }
 }
 
