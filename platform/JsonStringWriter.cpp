@@ -206,19 +206,21 @@ bool appendWith(std::string& out, std::string_view text, size_t& beyondUtf16Unit
   const size_t size = text.size();
   Pass pass;
   // Texts of a few words are not worth a pass of their own.
+  size_t i = 0;
   if (vectorCheck && size >= PIECE) {
-    const std::optional<size_t> beyond = Utf8VectorCheck::bytesBeyondUtf16Units(text);
-    if (!beyond) return false;
+    const std::optional<Utf8VectorCheck::Checked> checked = Utf8VectorCheck::check(text);
+    if (!checked) return false;
     pass.checked = true;
-    pass.beyondUtf16Units = *beyond;
+    pass.beyondUtf16Units = checked->bytesBeyondUtf16Units;
+    i = checked->firstToEscape;
+  } else {
+    while (size - i >= WORD && escapedBytes(wordAt(from + i)) == 0) i += WORD;
+    pass.decodeWords(from, i / WORD);
   }
   const size_t start = out.size();
   out.reserve(start + size + 2);
   out += '"';
   // Up to the first escape the text goes out as it stands, in one copy.
-  size_t i = 0;
-  while (size - i >= WORD && escapedBytes(wordAt(from + i)) == 0) i += WORD;
-  pass.decodeWords(from, i / WORD);
   out.append(from, i);
 
   char buffer[6 * PIECE + WORD];

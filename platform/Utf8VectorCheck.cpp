@@ -129,18 +129,36 @@ struct Chunks {
   __attribute__((target("avx2"))) bool wellFormed() const { return _mm256_testz_si256(faults, faults) != 0; }
 };
 
-__attribute__((target("avx2,popcnt"))) std::optional<size_t> check(std::string_view text) {
+// The top bits of the bytes a JSON string escapes: control characters, quotes and backslashes.
+__attribute__((target("avx2"))) uint32_t toEscape(__m256i input) {
+  const __m256i controls = _mm256_cmpeq_epi8(_mm256_min_epu8(input, _mm256_set1_epi8(0x1F)), input);
+  const __m256i quotes = _mm256_cmpeq_epi8(input, _mm256_set1_epi8('"'));
+  const __m256i backslashes = _mm256_cmpeq_epi8(input, _mm256_set1_epi8('\\'));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(controls, quotes), backslashes)));
+}
+
+__attribute__((target("avx2,popcnt"))) std::optional<Utf8VectorCheck::Checked> vectorCheck(std::string_view text) {
   Chunks chunks;
+  size_t firstToEscape = text.size();
+  const auto look = [&firstToEscape](size_t at, uint32_t escaped) {
+    if (escaped != 0 && firstToEscape > at) firstToEscape = at + static_cast<size_t>(__builtin_ctz(escaped));
+  };
   size_t i = 0;
-  for (; text.size() - i >= 32; i += 32)
-    chunks.add(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i)));
+  for (; text.size() - i >= 32; i += 32) {
+    const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
+    chunks.add(input);
+    if (firstToEscape == text.size()) look(i, toEscape(input));
+  }
   // The last bytes padded with zeros (all zeros when there are none): a sequence cut by the end
   // is then one cut by ASCII.
   alignas(32) char last[32] = {};
-  if (text.size() > i) std::memcpy(last, text.data() + i, text.size() - i);
-  chunks.add(_mm256_load_si256(reinterpret_cast<const __m256i*>(last)));
+  const size_t rest = text.size() - i;
+  if (rest > 0) std::memcpy(last, text.data() + i, rest);
+  const __m256i input = _mm256_load_si256(reinterpret_cast<const __m256i*>(last));
+  chunks.add(input);
+  look(i, toEscape(input) & static_cast<uint32_t>((uint64_t{1} << rest) - 1));
   if (!chunks.wellFormed()) return std::nullopt;
-  return chunks.continuations - chunks.fourByteLeads;
+  return Utf8VectorCheck::Checked{chunks.continuations - chunks.fourByteLeads, firstToEscape};
 }
 
 }  // namespace
@@ -150,13 +168,13 @@ bool Utf8VectorCheck::available() {
   return has;
 }
 
-std::optional<size_t> Utf8VectorCheck::bytesBeyondUtf16Units(std::string_view text) { return check(text); }
+std::optional<Utf8VectorCheck::Checked> Utf8VectorCheck::check(std::string_view text) { return vectorCheck(text); }
 
 #else
 
 bool Utf8VectorCheck::available() { return false; }
 
-std::optional<size_t> Utf8VectorCheck::bytesBeyondUtf16Units(std::string_view) { return std::nullopt; }
+std::optional<Utf8VectorCheck::Checked> Utf8VectorCheck::check(std::string_view) { return std::nullopt; }
 
 #endif
 

@@ -3,6 +3,7 @@
 // with the vector check of long texts where the processor has it, and without.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -41,6 +42,12 @@ std::vector<std::string> placed(const std::string& text) {
   return out;
 }
 
+const std::string CONTROLS = [] {
+  std::string controls;
+  for (char c = 0; c < 0x20; ++c) controls += c;
+  return controls;
+}();
+
 std::string denseMix(size_t bytes) {
   std::string text;
   while (text.size() < bytes) text += "{\"k\":\"v\\\\\"}\n\t\x01\u00e9\u20ac\U0001F600/\x7f";
@@ -52,12 +59,8 @@ const Append APPENDS[] = {&JsonStringWriter::append, &JsonStringWriter::appendPo
 
 std::vector<std::string> utf8Texts() {
   std::vector<std::string> texts = {"", "\"", "\\", "/", "\x7f", "\"\\/\"\\\\", "plain words", denseMix(3000)};
-  std::string controls;
-  for (char c = 0; c < 0x20; ++c) {
-    texts.emplace_back(1, c);
-    controls += c;
-  }
-  texts.push_back(controls);
+  for (char c : CONTROLS) texts.emplace_back(1, c);
+  texts.push_back(CONTROLS);
   std::string ascii;
   for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
   texts.push_back(ascii);
@@ -117,7 +120,7 @@ TEST(JsonStringWriter, RefusesTextsThatAreNotUtf8AndLeavesTheStringAsItWas) {
 }
 
 // The vector check on its own, for texts of any length and at every place in its 32-byte chunks.
-TEST(JsonStringWriter, VectorCheckTellsAndCountsAsTheDecoderDoes) {
+TEST(JsonStringWriter, VectorCheckTellsCountsAndFindsTheFirstEscapeAsTheWriterDoes) {
   if (!Utf8VectorCheck::available()) GTEST_SKIP() << "no vector instructions here";
   std::vector<std::string> texts = utf8Texts();
   texts.insert(texts.end(), std::begin(NOT_UTF8), std::end(NOT_UTF8));
@@ -127,11 +130,12 @@ TEST(JsonStringWriter, VectorCheckTellsAndCountsAsTheDecoderDoes) {
       std::string out;
       size_t beyond = 0;
       const bool utf8 = JsonStringWriter::appendPortably(out, t, beyond);
-      const std::optional<size_t> checked = Utf8VectorCheck::bytesBeyondUtf16Units(t);
+      const std::optional<Utf8VectorCheck::Checked> checked = Utf8VectorCheck::check(t);
       ASSERT_EQ(checked.has_value(), utf8) << libraryString(t);
-      if (utf8) {
-        EXPECT_EQ(*checked, beyond) << libraryString(t);
-      }
+      if (!utf8) continue;
+      EXPECT_EQ(checked->bytesBeyondUtf16Units, beyond) << libraryString(t);
+      EXPECT_EQ(checked->firstToEscape, std::min(t.find_first_of(std::string("\"\\", 2) + CONTROLS), t.size()))
+          << libraryString(t);
     }
 }
 
