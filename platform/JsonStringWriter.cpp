@@ -25,14 +25,13 @@ uint64_t wordAt(const char* at) {
   return word;
 }
 
-// The top bit of every byte of the word equal to `byte` (below 0x80). Exact: no carry reaches the
-// next byte, so the bits can be counted.
+// The top bit of every byte of the word equal to `byte`; no carry crosses from one byte to the next.
 uint64_t bytesEqual(uint64_t word, unsigned char byte) {
   const uint64_t x = word ^ (BYTES_01 * byte);
   return ~(((x & BYTES_7F) + BYTES_7F) | x) & BYTES_80;
 }
 
-// The top bit of every byte below `bound` (at most 0x80), exact as well.
+// The top bit of every byte below `bound` (at most 0x80).
 uint64_t bytesBelow(uint64_t word, unsigned bound) {
   return ~(((word & BYTES_7F) + BYTES_01 * (0x80 - bound)) | word) & BYTES_80;
 }
@@ -85,7 +84,8 @@ constexpr std::array<uint64_t, 0x100> ESCAPES = [] {
 }();
 
 // A UTF-8 decoder as a table of shifts: the row of a byte holds, at the bit offset of each state,
-// the state that byte leads to, so a step is one shift that does not wait for a load. The states
+// the state that byte leads to: the row's load does not wait for the state, so a step waits only
+// for a shift. The states
 // (offsets) are: between characters, 1 to 3 continuation bytes to come, the second byte of E0,
 // ED, F0 and F4 (each with a narrower range), and ill-formed, which every byte keeps.
 enum Utf8State : unsigned {
@@ -146,8 +146,8 @@ uint64_t decodeEach(uint64_t state, const char* from, size_t bytes) {
   return state;
 }
 
-// A text's bytes to a buffer and through the decoder, where they make no code unit beyond
-// themselves counted as they go.
+// One pass over a text's bytes to the buffer: through the decoder, with the bytes that make no
+// UTF-16 code unit of their own counted, unless the text was checked and counted before.
 struct Pass {
   // A text checked (and counted) before is not decoded again.
   bool checked = false;

@@ -9,8 +9,8 @@ namespace Qerto::Framework::Managers {
 // A UTF-8 text as a JSON string, byte for byte as the record serializer writes it: a quote and a
 // backslash escaped with a backslash, \b \t \n \f \r in their short forms, the other control
 // characters as \u00 and two lowercase hex digits, everything else (also "/" and every character
-// beyond ASCII) as it stands. Made in two passes over the text, eight bytes at a time where they
-// need nothing, so that a save of megabytes costs little next to writing it to a file.
+// beyond ASCII) as it stands. Runs of bytes that need nothing go out as they stand and the others
+// through a table, so that a save of megabytes costs little next to writing it to a file.
 class JsonStringWriter {
  public:
   // Appends the quoted string to out and adds to beyondUtf16Units the bytes of it that make no
