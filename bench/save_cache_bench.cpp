@@ -16,6 +16,7 @@
 #include "engine/core/StaticState.h"
 #include "engine/json/Json.h"
 #include "engine/storage/Storage.h"
+#include "platform/SessionJson.h"
 #include "platform/VumSaveCache.h"
 
 namespace {
@@ -129,6 +130,16 @@ void BM_StoreSession_VersusDurableWrite(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(cache)) / 1e6;
 }
 
+// The session's JSON text alone, for the saves of BM_StoreSession_VersusDurableWrite: the part of
+// a store that is the cache's own work rather than the file's.
+void BM_SessionJson_Write(benchmark::State& state) {
+  const std::string save =
+      state.range(0) == 1 ? std::string(size_t{2} * 1024 * 1024, 'g') : escapingSave(size_t{2} * 1024 * 1024);
+  const VumApp::GameSessionData session = typicalSession(0, save);
+  for (auto _ : state) benchmark::DoNotOptimize(Qerto::Framework::Managers::SessionJson::write(session));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * save.size()));
+}
+
 void BM_SaveGameSession_Typical(benchmark::State& state) {
   DataFolder folder;
   fillToBound();
@@ -209,6 +220,7 @@ void BM_LoadSessionsCache_10MB(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_StoreSession_VersusDurableWrite)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionJson_Write)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGameSession_Typical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGameSession_HugeGameData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSameBytes_Atomic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,13 @@
 #include "platform/SessionJson.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#include "platform/JsonStringWriter.h"
 
 namespace Qerto::Framework::Managers {
 
@@ -62,117 +62,12 @@ size_t sequenceLength(std::string_view text, size_t at) {
   return length;
 }
 
-// For a character below 0x80: how many bytes the JSON writer makes of it (1: itself; 2: a
-// backslash and a letter, or for a quote and a backslash themselves; 6: "\u00" and two hex
-// digits, for the other control characters).
-constexpr std::array<unsigned char, 0x80> WRITTEN_LENGTH = [] {
-  std::array<unsigned char, 0x80> lengths{};
-  for (size_t c = 0; c < lengths.size(); ++c) lengths[c] = c < 0x20 ? 6 : 1;
-  for (unsigned char c : {'\b', '\t', '\n', '\f', '\r', '"', '\\'}) lengths[c] = 2;
-  return lengths;
-}();
-
-// What the JSON writer makes of each byte, padded to eight bytes so that every byte goes out by
-// one copy of the same size (bytes of 0x80 and more, checked before, stand for themselves).
-struct WrittenByte {
-  char text[8];
-};
-constexpr std::array<WrittenByte, 0x100> WRITTEN_BYTES = [] {
-  constexpr char HEX[] = "0123456789abcdef";
-  std::array<WrittenByte, 0x100> bytes{};
-  for (size_t c = 0; c < bytes.size(); ++c) {
-    WrittenByte& b = bytes[c];
-    b.text[0] = static_cast<char>(c);
-    if (c >= 0x80 || WRITTEN_LENGTH[c] == 1) continue;
-    b.text[0] = '\\';
-    if (WRITTEN_LENGTH[c] == 6) {
-      const char u[] = {'u', '0', '0', HEX[c >> 4], HEX[c & 0xF]};
-      for (size_t k = 0; k < 5; ++k) b.text[1 + k] = u[k];
-      continue;
-    }
-    const char* shortForms = "\b\t\n\f\r\"\\";
-    const char* letters = "btnfr\"\\";
-    for (size_t k = 0; shortForms[k]; ++k)
-      if (static_cast<size_t>(static_cast<unsigned char>(shortForms[k])) == c) b.text[1] = letters[k];
-  }
-  return bytes;
-}();
-
-unsigned char writtenLengthOf(unsigned char c) { return c >= 0x80 ? 1 : WRITTEN_LENGTH[c]; }
-
-// The JSON string of a text without its quotes: its bytes, and how many of them add no UTF-16
-// code unit (the bytes after the first of a sequence, less one for a four-byte sequence, which
-// makes two).
-struct WrittenSize {
-  size_t bytes = 0;
-  size_t beyondUtf16Units = 0;
-};
-
-// None when the text is not UTF-8.
-std::optional<WrittenSize> writtenSize(std::string_view text) {
-  WrittenSize size;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text.size() - i >= 8 && !needsALook(eightBytes(text.data() + i))) {
-      i += 8;
-      size.bytes += 8;
-      continue;
-    }
-    // The eight bytes one by one (a sequence may end beyond them).
-    for (const size_t end = std::min(i + 8, text.size()); i < end;) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if (c < 0x80) {
-        size.bytes += WRITTEN_LENGTH[c];
-        ++i;
-        continue;
-      }
-      const size_t sequence = sequenceLength(text, i);
-      if (sequence == 0) return std::nullopt;
-      i += sequence;
-      size.bytes += sequence;
-      size.beyondUtf16Units += sequence == 4 ? 2 : sequence - 1;
-    }
-  }
-  return size;
-}
-
-// Measured first, then written in place: a save of megabytes that is mostly escapes goes out
-// without growing the text a character at a time.
-// Adds to beyondUtf16Units the bytes of the string that add no UTF-16 code unit.
-bool appendString(std::string& out, std::string_view text, size_t& beyondUtf16Units) {
-  const std::optional<WrittenSize> size = writtenSize(text);
-  if (!size) return false;
-  beyondUtf16Units += size->beyondUtf16Units;
-  const size_t start = out.size();
-  // Room for the last byte's whole eight-byte copy.
-  out.resize(start + size->bytes + 2 + sizeof(WrittenByte));
-  char* to = out.data() + start;
-  *to++ = '"';
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text.size() - i >= 8 && !needsALook(eightBytes(text.data() + i))) {
-      std::memcpy(to, text.data() + i, 8);
-      to += 8;
-      i += 8;
-      continue;
-    }
-    for (const size_t end = std::min(i + 8, text.size()); i < end; ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      std::memcpy(to, WRITTEN_BYTES[c].text, sizeof(WrittenByte));
-      to += writtenLengthOf(c);
-    }
-  }
-  *to++ = '"';
-  out.resize(static_cast<size_t>(to - out.data()));
-  return true;
-}
-
 bool appendText(std::string& out, const Text& text, size_t& beyondUtf16Units) {
   if (!text) {
     out += "null";
     return true;
   }
-  return appendString(out, *text, beyondUtf16Units);
+  return JsonStringWriter::append(out, *text, beyondUtf16Units);
 }
 
 // A part of a cache text read as write() makes it, character for character. A check that fails
@@ -305,7 +200,7 @@ std::optional<SessionJson::Written> SessionJson::write(const VumAppTypes::GameSe
     out += '[';
     for (size_t k = 0; k < session.game_info->size(); ++k) {
       if (k > 0) out += ',';
-      if (!appendString(out, (*session.game_info)[k], beyondUtf16Units)) return std::nullopt;
+      if (!JsonStringWriter::append(out, (*session.game_info)[k], beyondUtf16Units)) return std::nullopt;
     }
     out += ']';
   }
