@@ -73,12 +73,17 @@ bool CacheFile::clear(const std::string& fileName) {
 }
 
 bool CacheFile::write(const std::string& fileName, std::string_view text) {
+  const std::string_view pieces[] = {text};
+  return write(fileName, pieces);
+}
+
+bool CacheFile::write(const std::string& fileName, std::span<const std::string_view> pieces) {
   const std::string path = storage::DataFolder::file(fileName);
   if (!clear(fileName)) {
     Log::error("Could not write " + path + ": the file there could not be read and is kept");
     return false;
   }
-  storage::WriteResult result = storage::writeFileAtomic(path, text);
+  storage::WriteResult result = storage::writeFileAtomic(path, pieces);
   if (!result) Log::error("Could not write " + path + ": " + result.error);
   return result.ok;
 }

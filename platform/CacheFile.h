@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ class CacheFile {
   // Replaces the whole file; false, logged as "Could not write <file>: <reason>", when it could
   // not.
   static bool write(const std::string& fileName, std::string_view text);
+  // The same, the text being the pieces one after the other.
+  static bool write(const std::string& fileName, std::span<const std::string_view> pieces);
   // True when the file is gone afterwards; false, logged, when it could not be deleted.
   static bool remove(const std::string& fileName);
   // The temporary files that writes killed halfway leave in the data folder, once they are a

@@ -1,6 +1,8 @@
 #include "platform/SessionsCache.h"
 
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
@@ -120,7 +122,17 @@ std::string SessionsCache::serialize(const Batch& batch) {
 
 bool SessionsCache::writeFile(const Batch& batch) {
   const std::string fileName = VumSaveCache::cacheFileName();
-  if (!CacheFile::write(fileName, serialize(batch))) return false;
+  // The file holds serialize(batch), written from the sessions' own texts: a cache of megabytes
+  // is not copied into one text first at every store.
+  std::vector<std::string_view> pieces;
+  pieces.reserve(2 * batch.sessions.size() + 1);
+  pieces.push_back(BATCH_PREFIX);
+  for (const auto& s : batch.sessions) {
+    if (pieces.size() > 1) pieces.push_back(",");
+    pieces.push_back(s.json);
+  }
+  pieces.push_back(BATCH_SUFFIX);
+  if (!CacheFile::write(fileName, pieces)) return false;
   if (defaultFileAwaitsDeletion_ && fileName != DEFAULT_FILE && CacheFile::remove(std::string(DEFAULT_FILE)))
     defaultFileAwaitsDeletion_ = false;
   return true;

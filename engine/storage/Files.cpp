@@ -91,9 +91,28 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
   return ::rename(from.c_str(), to.c_str());
 }
 
+// Writes all of bytes; false with errno set when the system refused.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
 WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view content, unsigned mode) {
+  const std::string_view pieces[] = {content};
+  return writeFileAtomic(file, pieces, mode);
+}
+
+WriteResult writeFileAtomic(const std::filesystem::path& file, std::span<const std::string_view> pieces,
+                            unsigned mode) {
   if (file.filename().empty()) return {false, "no file name in '" + file.string() + "'"};
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
@@ -108,17 +127,23 @@ WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view 
   if (fd < 0) return {false, reason("cannot create a temporary file", tempPath, EEXIST)};
   TempFile temp(fd, tempPath);
 
-  const char* data = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(temp.fd(), data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {false, reason("cannot write", tempPath, errno)};
+  // Small pieces are gathered into a buffer and written with it; a large one goes out as it is, so
+  // that neither thousands of small writes nor a copy of megabytes is made.
+  constexpr size_t kGathered = 256 * 1024;
+  std::string gathered;
+  auto put = [&](std::string_view bytes) { return writeAll(temp.fd(), bytes); };
+  for (std::string_view piece : pieces) {
+    if (pieces.size() > 1 && piece.size() < kGathered / 4) {
+      if (gathered.empty()) gathered.reserve(kGathered);
+      gathered += piece;
+      if (gathered.size() < kGathered) continue;
+      piece = {};
     }
-    data += n;
-    left -= static_cast<size_t>(n);
+    if (!gathered.empty() && !put(gathered)) return {false, reason("cannot write", tempPath, errno)};
+    gathered.clear();
+    if (!piece.empty() && !put(piece)) return {false, reason("cannot write", tempPath, errno)};
   }
+  if (!gathered.empty() && !put(gathered)) return {false, reason("cannot write", tempPath, errno)};
   if (::fsync(temp.fd()) != 0) return {false, reason("cannot sync", tempPath, errno)};
   if (temp.close() != 0) return {false, reason("cannot close", tempPath, errno)};
   if (::rename(tempPath.c_str(), file.c_str()) != 0) return {false, reason("cannot replace", file, errno)};

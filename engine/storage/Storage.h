@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ struct WriteResult {
 // A failure leaves the old file as it was and no temporary file behind. The new file gets the
 // permission bits of mode, less the process's umask (0600 keeps a file private to the user).
 WriteResult writeFileAtomic(const std::filesystem::path& file, std::string_view content, unsigned mode = 0666);
+// The same, the file's content being the pieces one after the other: a text made of many parts is
+// written without first joining it into one.
+WriteResult writeFileAtomic(const std::filesystem::path& file, std::span<const std::string_view> pieces,
+                            unsigned mode = 0666);
 // The whole file, or none when it does not exist or cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& file);
 bool fileExists(const std::filesystem::path& file);

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/AppIdentity.h"
@@ -57,6 +59,26 @@ TEST_F(FileTest, WriteReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(writeFileAtomic(file, ""));
   EXPECT_EQ(readFile(file), "");
   EXPECT_EQ(entries(), std::vector<std::string>{"gameSave_7.db"});
+}
+
+// A text given in pieces is the pieces joined, whatever their number and sizes: small ones adding
+// up to several hundred kilobytes, empty ones, and pieces of megabytes between small ones.
+TEST_F(FileTest, PiecesAreWrittenAsOneText) {
+  std::vector<std::string> parts;
+  for (int i = 0; i < 60000; ++i) parts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ",");
+  parts.insert(parts.begin() + 30000, std::string(3 * 1024 * 1024, 'g'));
+  parts.insert(parts.begin() + 100, std::string(64 * 1024, 'k'));
+  parts.push_back(std::string(1024 * 1024 + 1, 'h'));
+  std::vector<std::string_view> pieces(parts.begin(), parts.end());
+  std::string joined;
+  for (const auto& p : parts) joined += p;
+
+  fs::path file = dir / "sessionsCache_0.db";
+  ASSERT_TRUE(writeFileAtomic(file, pieces));
+  EXPECT_EQ(readFile(file), joined);
+  ASSERT_TRUE(writeFileAtomic(file, std::span<const std::string_view>()));
+  EXPECT_EQ(readFile(file), "") << "no pieces: an empty file";
+  EXPECT_EQ(entries(), std::vector<std::string>{"sessionsCache_0.db"});
 }
 
 TEST_F(FileTest, APrivateWriteLeavesAFileOnlyItsOwnerCanRead) {
