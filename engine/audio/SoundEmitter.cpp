@@ -119,7 +119,41 @@ void SoundEmitter::render(float* mixInto, size_t frames, int outputRate) {
   size_t head = recorded_ % kOutputHistory;
   double pos = position_;
   bool playing = true;
+  // A position set at the very end of the clip has no frame left to play.
+  if (pos >= clipFrames) {
+    if (loop_) {
+      pos = std::fmod(pos, static_cast<double>(clipFrames));
+    } else {
+      playing = false;
+      pos = 0;
+    }
+  }
   size_t i = wait;
+  // At the clip's own rate from a whole position every output frame is a clip frame as it stands:
+  // runs up to the end of the block, the clip or the ring need no interpolation.
+  if (step == 1.0 && pos == std::floor(pos)) {
+    while (playing && i < frames) {
+      const auto f = static_cast<size_t>(pos);
+      const size_t run = std::min({frames - i, static_cast<size_t>(clipFrames) - f, kOutputHistory - head});
+      const float* in = data + f * stride;
+      float* mix = mixInto + i * 2;
+      for (size_t k = 0; k < run; ++k) {
+        const float l = in[k * stride] * gain;
+        const float r = in[k * stride + right] * gain;
+        mix[k * 2] += l;
+        mix[k * 2 + 1] += r;
+        historyLeft[head + k] = l;
+        historyRight[head + k] = r;
+      }
+      i += run;
+      head = (head + run) % kOutputHistory;
+      pos += static_cast<double>(run);
+      if (pos >= clipFrames) {
+        playing = loop_;
+        pos = 0;
+      }
+    }
+  }
   for (; playing && i < frames; ++i) {
     auto f0 = static_cast<size_t>(pos);
     auto frac = static_cast<float>(pos - static_cast<double>(f0));
