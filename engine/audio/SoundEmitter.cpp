@@ -193,8 +193,6 @@ void SoundEmitter::writeHeldSilence() {
     recorded_ += heldSilence_;
     silentBefore_ = recorded_;
     heldSilence_ = 0;
-    const size_t slot = (recorded_ / kEnergyChunk) % kEnergyChunks;
-    energy_[0][slot] = energy_[1][slot] = 0;
     return;
   }
   const uint64_t from = recorded_;
