@@ -137,13 +137,26 @@ void SoundEmitter::render(float* mixInto, size_t frames, int outputRate) {
       const size_t run = std::min({frames - i, static_cast<size_t>(clipFrames) - f, kOutputHistory - head});
       const float* in = data + f * stride;
       float* mix = mixInto + i * 2;
-      for (size_t k = 0; k < run; ++k) {
-        const float l = in[k * stride] * gain;
-        const float r = in[k * stride + right] * gain;
-        mix[k * 2] += l;
-        mix[k * 2 + 1] += r;
-        historyLeft[head + k] = l;
-        historyRight[head + k] = r;
+      float* toLeft = historyLeft + head;
+      float* toRight = historyRight + head;
+      if (stride == 1) {
+        // The common mono clip: one value for both channels.
+        for (size_t k = 0; k < run; ++k) {
+          const float v = in[k] * gain;
+          mix[k * 2] += v;
+          mix[k * 2 + 1] += v;
+          toLeft[k] = v;
+          toRight[k] = v;
+        }
+      } else {
+        for (size_t k = 0; k < run; ++k) {
+          const float l = in[k * stride] * gain;
+          const float r = in[k * stride + right] * gain;
+          mix[k * 2] += l;
+          mix[k * 2 + 1] += r;
+          toLeft[k] = l;
+          toRight[k] = r;
+        }
       }
       i += run;
       head = (head + run) % kOutputHistory;
