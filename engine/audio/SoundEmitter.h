@@ -62,6 +62,10 @@ class SoundEmitter : public Component {
   // oldest first; samples from before the emitter produced anything are 0. False, with an error
   // logged and out filled with zeros, for another channel.
   bool getOutputData(std::span<float> out, int channel) const;
+  // The sum of the squares of the samples getOutputData would give for count samples, from sums
+  // kept as the output is recorded, so that a loudness measure asked for every frame does not
+  // go over thousands of samples each time. 0, with an error logged, for another channel.
+  double outputEnergy(size_t count, int channel) const;
 
   // Produces the next block: interleaved stereo, frames * 2 values, added to mixInto. Called by
   // the mixer.
@@ -72,8 +76,19 @@ class SoundEmitter : public Component {
   void onDisable() override;
 
  private:
+  // The energy sums cover this many frames each, aligned on the count of recorded frames.
+  static constexpr size_t kEnergyChunk = 64;
+  static constexpr size_t kEnergyChunks = kOutputHistory / kEnergyChunk + 2;
+
   void startPlaying(int64_t delayFrames);
-  void record(const float* block, size_t frames);
+  bool channelIsValid(int channel) const;
+  // Writes the silence held back since the last sound into the history, or forgets the whole
+  // history when that silence is longer than it.
+  void writeHeldSilence();
+  // Adds the squares of the frames recorded from position from on to the energy sums.
+  void addEnergy(uint64_t from);
+  // The oldest recorded position a request for count samples reaches.
+  uint64_t oldestAsked(size_t count) const;
 
   SoundClipPtr clip_;
   float volume_ = 1;
@@ -83,11 +98,17 @@ class SoundEmitter : public Component {
   int64_t delayFrames_ = 0;  // output frames before the sound starts
   double position_ = 0;      // in clip frames
 
-  // Ring of the latest output per channel.
+  // Ring of the latest output per channel: output frame p (counted from the first one recorded)
+  // sits at p % kOutputHistory. Frames before silentBefore_ count as silence whatever the ring
+  // holds. Silence after a sound is only counted (heldSilence_) and written out when the next
+  // sound comes, so an emitter that has stopped costs nothing per block.
   std::vector<float> history_[2];
-  size_t historyHead_ = 0;   // next write index
-  size_t silentFrames_ = 0;  // trailing frames of silence already recorded
-  std::vector<float> scratch_;
+  uint64_t recorded_ = 0;
+  uint64_t silentBefore_ = 0;
+  uint64_t heldSilence_ = 0;  // at most kOutputHistory
+  // Sum of squares per channel of the recorded frames of each chunk, by chunk number modulo
+  // kEnergyChunks; the newest chunk's sum grows as frames come.
+  std::vector<double> energy_[2];
 };
 
 }  // namespace engine

@@ -38,6 +38,7 @@ void SceneObject::updateActiveInHierarchy(bool parentActive) {
     changed.push_back(o->shared_from_this());
     for (size_t i = o->children_.size(); i-- > 0;) stack.push_back({o->children_[i].get(), now});
   }
+  if (!changed.empty()) world_.structureChanged();
   for (auto& o : changed) {
     if (o->destroyMarked_ && o->components_.empty()) continue;
     if (o->activeInHierarchy_)
@@ -62,6 +63,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPosition) {
     parent->children_.push_back(self);
   else
     world_.roots_.push_back(self);
+  world_.structureChanged();
   if (keepWorldPosition) transform_.setPosition(worldPos);
   updateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
 }
@@ -80,6 +82,7 @@ void SceneObject::setSiblingIndex(size_t index) {
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
   index = std::min(index, list.size());
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), self);
+  world_.structureChanged();
 }
 
 void SceneObject::setAsLastSibling() {

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -53,6 +54,7 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
   } else {
     roots_.push_back(std::move(o));
   }
+  structureChanged();
   return ref;
 }
 
@@ -132,9 +134,21 @@ SceneObject* World::find(std::string_view nameOrPath) const {
 
 SceneObject* World::findIncludingInactive(std::string_view path) const { return findByPath(roots_, path, true); }
 
+size_t World::newTypeSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+World::TypeIndexEntry& World::typeIndexEntry(size_t slot, bool includeInactive) const {
+  const size_t index = slot * 2 + (includeInactive ? 1 : 0);
+  if (index >= typeIndex_.size()) typeIndex_.resize(index + 1);
+  return typeIndex_[index];
+}
+
 // lifecycle --------------------------------------------------------------------------------------
 
 void World::registerComponent(Component& c) {
+  structureChanged();
   c.slot_ = components_.size();
   components_.push_back(&c);
   if (c.object_->activeInHierarchy_) componentBecameActive(c);
@@ -195,6 +209,7 @@ void World::detach(SceneObject& object) {
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
   if (it != list.end()) list.erase(it);
+  structureChanged();
 }
 
 void World::destroyNow(SceneObject& object) {
@@ -220,6 +235,7 @@ void World::destroyNow(SceneObject& object) {
     for (auto& c : std::vector(o->components_)) {
       if (c->destroyed_) continue;
       c->destroyed_ = true;
+      structureChanged();
       cancelInvoke(*c);
       if (c->created_) c->onDestroy();
       stopTasks(*c);
@@ -236,6 +252,7 @@ void World::destroyNow(SceneObject& object) {
     o->components_.clear();
     o->children_.clear();
   }
+  structureChanged();
 }
 
 void World::destroyComponentNow(Component& c) {
@@ -244,6 +261,7 @@ void World::destroyComponentNow(Component& c) {
   stopTasks(c);
   componentBecameInactive(c);
   c.destroyed_ = true;
+  structureChanged();
   cancelInvoke(c);
   if (c.created_) c.onDestroy();
   stopTasks(c);
@@ -254,6 +272,7 @@ void World::destroyComponentNow(Component& c) {
   if (c.object_) {
     auto& list = c.object_->components_;
     std::erase_if(list, [&](auto& p) { return p.get() == &c; });
+    structureChanged();
   }
   c.object_ = nullptr;
 }

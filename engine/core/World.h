@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,14 +74,23 @@ class World {
         includeInactive);
     return found;
   }
+  // In hierarchy order. The answer is kept per type until objects or components come, go, move
+  // or change activity, so asking every frame costs a copy rather than a walk of the world.
   template <class T>
   std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    TypeIndexEntry& entry = typeIndexEntry(typeSlot<T>(), includeInactive);
+    if (entry.version != structureVersion_) {
+      entry.found.clear();
+      forEachObject(
+          [&](SceneObject& o) {
+            for (auto* t : o.getComponents<T>()) entry.found.push_back(t);
+          },
+          includeInactive);
+      entry.version = structureVersion_;
+    }
     std::vector<T*> out;
-    forEachObject(
-        [&](SceneObject& o) {
-          for (auto* t : o.getComponents<T>()) out.push_back(t);
-        },
-        includeInactive);
+    out.reserve(entry.found.size());
+    for (void* p : entry.found) out.push_back(static_cast<T*>(p));
     return out;
   }
 
@@ -151,7 +161,23 @@ class World {
     std::function<void()> fn;
   };
 
+  struct TypeIndexEntry {
+    uint64_t version = 0;
+    std::vector<void*> found;
+  };
+
   bool forEachObjectUntil(const std::function<bool(SceneObject&)>& fn, bool includeInactive) const;
+  // Called whenever the hierarchy, its activity or a component list changes, before anything is
+  // told of it, so that a lookup from a callback already sees the change.
+  void structureChanged() { ++structureVersion_; }
+  // A small number of its own for every type asked for, fixed for the life of the program.
+  template <class T>
+  static size_t typeSlot() {
+    static const size_t slot = newTypeSlot();
+    return slot;
+  }
+  static size_t newTypeSlot();
+  TypeIndexEntry& typeIndexEntry(size_t slot, bool includeInactive) const;
   void registerComponent(Component& c);
   void componentBecameActive(Component& c);
   void componentBecameInactive(Component& c);
@@ -195,6 +221,9 @@ class World {
   bool paused_ = false;
   bool quit_ = false;
   uint64_t nextSerial_ = 1;
+  uint64_t structureVersion_ = 1;
+  // Two entries per type slot: active objects only, then inactive ones too.
+  mutable std::vector<TypeIndexEntry> typeIndex_;
 };
 
 }  // namespace engine

@@ -41,29 +41,36 @@ float BoxCollider::intersect(const Ray& ray) const {
   return tmin >= 0 ? tmin : -1;
 }
 
-std::array<Vec3, 8> BoxCollider::worldCorners() const {
+std::array<Vec3, 8> BoxCollider::worldCorners() const { return refreshedCorners().points; }
+
+void BoxCollider::worldBounds(Vec3& min, Vec3& max) const {
+  const Corners& c = refreshedCorners();
+  min = c.min;
+  max = c.max;
+}
+
+const BoxCollider::Corners& BoxCollider::refreshedCorners() const {
   const Transform& t = transform();
   const uint64_t serial = t.poseSerial();
-  if (corners_.poseSerial == serial && corners_.center == center && corners_.size == size) return corners_.points;
+  if (corners_.poseSerial == serial && corners_.center == center && corners_.size == size) return corners_;
   std::array<Vec3, 8>& out = corners_.points;
   for (int i = 0; i < 8; ++i) {
     const Vec3 local{center.x + size.x * ((i & 1) ? 0.5f : -0.5f), center.y + size.y * ((i & 2) ? 0.5f : -0.5f),
                      center.z + size.z * ((i & 4) ? 0.5f : -0.5f)};
     out[i] = t.transformPoint(local);
   }
-  corners_.poseSerial = serial;
-  corners_.center = center;
-  corners_.size = size;
-  return out;
-}
-
-void BoxCollider::worldBounds(Vec3& min, Vec3& max) const {
-  auto corners = worldCorners();
-  min = max = corners[0];
-  for (const Vec3& p : corners) {
+  Vec3 min = out[0];
+  Vec3 max = out[0];
+  for (const Vec3& p : out) {
     min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
     max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
   }
+  corners_.min = min;
+  corners_.max = max;
+  corners_.poseSerial = serial;
+  corners_.center = center;
+  corners_.size = size;
+  return corners_;
 }
 
 }  // namespace engine

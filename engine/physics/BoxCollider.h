@@ -25,14 +25,18 @@ class BoxCollider : public Component {
   void worldBounds(Vec3& min, Vec3& max) const;
 
  private:
-  // The trigger checks ask for the corners of every collider each frame, most of which did not
-  // move: they are kept for the pose and box they were worked out for.
+  // The trigger checks ask for the bounds of every collider each frame, most of which did not
+  // move: corners and bounds are kept for the pose and box they were worked out for.
   struct Corners {
     std::array<Vec3, 8> points;
+    Vec3 min;
+    Vec3 max;
     uint64_t poseSerial = 0;
     Vec3 center;
     Vec3 size;
   };
+  const Corners& refreshedCorners() const;
+
   mutable Corners corners_;
 };
 

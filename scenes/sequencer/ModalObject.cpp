@@ -51,7 +51,14 @@ ModalObject::ModalObject() {
   expose("Play", [this] { Play(); });
 }
 
-engine::SoundEmitter* ModalObject::emitter() const { return object().getComponent<engine::SoundEmitter>(); }
+// Asked for several times a frame. An object's first emitter stays its first until it is
+// destroyed, since components are only ever added after the others.
+engine::SoundEmitter* ModalObject::emitter() const {
+  if (engine::SoundEmitter* e = emitter_.get()) return e;
+  engine::SoundEmitter* e = object().getComponent<engine::SoundEmitter>();
+  emitter_ = engine::Ref<engine::SoundEmitter>(e);
+  return e;
+}
 
 void ModalObject::onCreate() {
   sprite = engine::Ref<engine::SpriteWidget>(object().getComponentInChildren<engine::SpriteWidget>());
@@ -215,7 +222,9 @@ void ModalObject::wiggle() {
     isWiggle = false;
     return;
   }
-  const float a = engine::clamp01(GetRMS(0) * 1000);
+  // The measure of GetRMS(0), from the sums the emitter keeps rather than a copy of its output.
+  const double energy = qSamples > 0 ? e->outputEnergy(static_cast<size_t>(qSamples), 0) : 0.0;
+  const float a = engine::clamp01(rmsOf(energy) * 1000);
   const double t = world().time().time();
   engine::SpriteWidget* s = sprite.get();
   if (!s) return;
@@ -231,15 +240,17 @@ float ModalObject::GetRMS(int channel) {
     e->getOutputData(samples, channel);
   else
     std::fill(samples.begin(), samples.end(), 0.0f);
-  // Four running sums: one alone makes each addition wait for the one before, the slowest part
-  // of a frame with many shapes wiggling.
+  // Four sums in turn: one alone makes each addition wait for the one before.
   double sums[4] = {0, 0, 0, 0};
   size_t i = 0;
   for (; i + 4 <= samples.size(); i += 4)
     for (size_t k = 0; k < 4; ++k) sums[k] += static_cast<double>(samples[i + k]) * samples[i + k];
   for (; i < samples.size(); ++i) sums[0] += static_cast<double>(samples[i]) * samples[i];
-  const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-  return 2.0f * static_cast<float>(std::sqrt(sum / qSamples));
+  return rmsOf((sums[0] + sums[1]) + (sums[2] + sums[3]));
+}
+
+float ModalObject::rmsOf(double energy) const {
+  return qSamples > 0 ? 2.0f * static_cast<float>(std::sqrt(energy / qSamples)) : 0.0f;
 }
 
 int ModalObject::CompareTo(const ModalObject& other) const {

@@ -63,5 +63,9 @@ class ModalObject : public engine::Component {
  private:
   void applyShape(EAduioClips shape, const char* suffix);
   void wiggle();
+  // Twice the root mean square of qSamples samples whose squares sum to energy.
+  float rmsOf(double energy) const;
   engine::SoundEmitter* emitter() const;
+
+  mutable engine::Ref<engine::SoundEmitter> emitter_;
 };

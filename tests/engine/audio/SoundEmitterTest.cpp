@@ -244,6 +244,85 @@ TEST_F(AudioTest, LatestOutputSamplesAreTheNewestOfTheChannelOldestFirst) {
   for (float s : out) ASSERT_EQ(s, 0.0f);
 }
 
+// With one emitter the mix is its output, so the captured mix says what its latest output must be.
+// The emitter only counts the silence after a sound and writes it out when the next sound comes,
+// and sums squares per chunk as it records; both must agree with the samples at every turn.
+TEST_F(AudioTest, LatestOutputAndItsEnergyFollowSoundsSilencesAndOddBlocks) {
+  SoundEmitter& e = emitterOn("e");
+  const size_t history = SoundEmitter::kOutputHistory;
+  auto check = [&](const char* when) {
+    for (int channel = 0; channel < 2; ++channel) {
+      for (size_t n :
+           {size_t(1), size_t(63), size_t(64), size_t(65), kFrameBlock, size_t(4086), history, history + 10}) {
+        std::vector<float> expected(n, 0.0f);
+        const size_t total = sink->frames();
+        for (size_t k = 0; k < n; ++k) {
+          const size_t back = n - k;  // 1 for the newest
+          if (back <= history && back <= total)
+            expected[k] = channel == 0 ? sink->left(total - back) : sink->right(total - back);
+        }
+        std::vector<float> out(n, -1.0f);
+        ASSERT_TRUE(e.getOutputData(out, channel));
+        ASSERT_EQ(out, expected) << when << ", channel " << channel << ", " << n << " samples";
+        double energy = 0;
+        for (float s : expected) energy += double(s) * s;
+        EXPECT_NEAR(e.outputEnergy(n, channel), energy, 1e-12 * energy + 1e-18)
+            << when << ", channel " << channel << ", " << n << " samples";
+      }
+    }
+  };
+  const auto stereo = SoundClip::generate("lr", 2, Mixer::kOutputRate, 3,
+                                          [](double t, int c) { return float(c == 0 ? t : -t / 2) / 4; });
+  check("before any sound");
+  e.setClip(stereo);
+  e.play();
+  frame();
+  check("after the first block");
+  frames(25);
+  check("once the history has wrapped");
+  e.stop();
+  frame();
+  check("a block after the sound stopped");
+  frame();
+  e.play();
+  frame();
+  check("a sound after a silence shorter than the history");
+  e.playDelayed(0.005);
+  frame();
+  check("a delayed start within a block");
+  e.setMute(true);
+  frame();
+  e.setMute(false);
+  check("a muted block");
+  e.stop();
+  frames(30);
+  check("a silence longer than the history");
+  e.play();
+  frame();
+  check("a sound after it");
+  e.setClip(rampClip(22050, 22050));
+  e.setLoop(true);
+  e.setTimeSamples(22000);
+  e.play();
+  frames(3);
+  check("a resampled clip looping over its end");
+  e.setTimeSamples(e.clip()->samples());
+  frame();
+  EXPECT_TRUE(e.isPlaying());
+  check("a looping clip set to its very end");
+  e.setLoop(false);
+  e.setTimeSamples(e.clip()->samples());
+  frame();
+  EXPECT_FALSE(e.isPlaying());
+  check("a one-shot set to its very end");
+  e.setClip(stereo);
+  e.play();
+  world().step(0.5);
+  check("a block longer than the history");
+  EXPECT_EQ(e.outputEnergy(8, 2), 0.0);
+  EXPECT_EQ(log().texts(engine::LogLevel::Error).size(), 1u);
+}
+
 TEST_F(AudioTest, OutputOfAnotherChannelIsAnErrorNotACrash) {
   SoundEmitter& e = emitterOn("e");
   std::vector<float> out(8, 1.0f);
