@@ -1,5 +1,7 @@
 #include "engine/backend/sdl/DrawCalls.h"
 
+#include <algorithm>
+
 namespace engine::sdl {
 
 namespace {
@@ -8,6 +10,10 @@ namespace {
 enum class Call : uint8_t { BlendMode, Clip, NoClip, DrawColor, Clear, FillRect, TextureMods, Copy, Geometry };
 
 }  // namespace
+
+void DrawCalls::countQuad(const SDL_FRect& quad) {
+  if (tally_) tally_->quads.push_back(quad);
+}
 
 void DrawCalls::beginFingerprint() {
   fingerprinting_ = true;
@@ -49,6 +55,7 @@ void DrawCalls::drawColor(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
 void DrawCalls::clear() {
   if (!fingerprinting_) {
     SDL_RenderClear(renderer_);
+    if (tally_) ++tally_->drawCalls;
     return;
   }
   mixValue(Call::Clear);
@@ -57,6 +64,8 @@ void DrawCalls::clear() {
 void DrawCalls::fillRect(const SDL_FRect& rect) {
   if (!fingerprinting_) {
     SDL_RenderFillRectF(renderer_, &rect);
+    if (tally_) ++tally_->drawCalls;
+    countQuad(rect);
     return;
   }
   mixValue(Call::FillRect);
@@ -77,6 +86,8 @@ void DrawCalls::textureMods(SDL_Texture* texture, SDL_Color mod) {
 void DrawCalls::copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& destination) {
   if (!fingerprinting_) {
     SDL_RenderCopyF(renderer_, texture, source, &destination);
+    if (tally_) ++tally_->drawCalls;
+    countQuad(destination);
     return;
   }
   mixValue(Call::Copy);
@@ -90,6 +101,22 @@ void DrawCalls::geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int c
                          int indexCount) {
   if (!fingerprinting_) {
     SDL_RenderGeometry(renderer_, texture, vertices, count, indices, indexCount);
+    if (tally_) {
+      ++tally_->drawCalls;
+      // Triangles in pairs, each pair as the rectangle around its corners.
+      const int corners = indices ? indexCount : count;
+      for (int first = 0; first < corners; first += 6) {
+        float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+        for (int i = first; i < std::min(first + 6, corners); ++i) {
+          const SDL_FPoint& p = vertices[indices ? indices[i] : i].position;
+          left = std::min(left, p.x);
+          right = std::max(right, p.x);
+          top = std::min(top, p.y);
+          bottom = std::max(bottom, p.y);
+        }
+        tally_->quads.push_back({left, top, right - left, bottom - top});
+      }
+    }
     return;
   }
   mixValue(Call::Geometry);

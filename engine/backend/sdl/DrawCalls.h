@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace engine::sdl {
 
@@ -13,6 +14,16 @@ namespace engine::sdl {
 class DrawCalls {
  public:
   explicit DrawCalls(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+  // What a drawn frame sent to SDL, for measuring: its drawing calls (clears included) and the
+  // screen rectangle of each quad it drew (a copy or a filled rectangle is one; geometry counts
+  // its triangles in pairs, each pair as the rectangle around it).
+  struct Tally {
+    int drawCalls = 0;
+    std::vector<SDL_FRect> quads;
+  };
+  // Counts the calls of the frames drawn from now on into `tally` (null: stops counting).
+  void tallyInto(Tally* tally) { tally_ = tally; }
 
   void beginFingerprint();
   void beginDrawing() { fingerprinting_ = false; }
@@ -35,7 +46,10 @@ class DrawCalls {
     mix(&value, sizeof value);  // NOLINT(bugprone-sizeof-expression)
   }
 
+  void countQuad(const SDL_FRect& quad);
+
   SDL_Renderer* renderer_;
+  Tally* tally_ = nullptr;
   bool fingerprinting_ = false;
   uint64_t hash_ = 0;
 };
