@@ -28,6 +28,7 @@
 #include "app/AssetLibrary.h"
 #include "app/HeadlessRunner.h"
 #include "app/Scenes.h"
+#include "bench/DrawFrames.h"
 #include "bench/MinimalQuads.h"
 #include "bench/ProcessorTime.h"
 #include "engine/backend/sdl/Assets.h"
@@ -154,24 +155,15 @@ void drawScene(benchmark::State& state, SDL_Renderer* sdlRenderer, World& world,
                sdl::DrawCalls::Tally& tally) {
   sdl::FontLibrary fonts;
   sdl::Renderer renderer(sdlRenderer, fonts);
-  SDL_Texture* frame =
-      SDL_CreateTexture(sdlRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
-  Uint32 pixel = 0;
-  const SDL_Rect one{0, 0, 1, 1};
+  FrameDrawer frame(sdlRenderer, renderer, world, kWidth, kHeight);
   bool picture = false;
   auto drawOne = [&] {
-    SDL_SetRenderTarget(sdlRenderer, frame);
-    renderer.drawFrame(world);
-    SDL_SetRenderTarget(sdlRenderer, nullptr);
-    SDL_RenderCopy(sdlRenderer, frame, nullptr, nullptr);
-    if (picture) {
-      if (const char* folder = std::getenv("VUM_BENCH_PICTURES"))
+    frame.draw([&] {
+      if (const char* folder = std::getenv("VUM_BENCH_PICTURES"); folder && picture)
         writePicture(sdlRenderer, std::filesystem::path(folder) / (std::string(scene.name) + ".png"));
-      picture = false;
-    }
-    SDL_RenderReadPixels(sdlRenderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
-    SDL_RenderPresent(sdlRenderer);
-    benchmark::DoNotOptimize(pixel);
+    });
+    picture = false;
+    benchmark::DoNotOptimize(frame.pixel());
   };
   // The first frames upload pictures and lay out texts.
   for (int i = 0; i < 10; ++i) drawOne();
@@ -188,7 +180,6 @@ void drawScene(benchmark::State& state, SDL_Renderer* sdlRenderer, World& world,
   state.counters["x_ms"] = xServer ? (processor_time::ofProcess(xServer) - x0) * 1e3 / frames : 0;
   state.counters["quads"] = double(tally.quads.size());
   state.counters["draw_calls"] = tally.drawCalls;
-  SDL_DestroyTexture(frame);
 }
 
 void sceneFrame(benchmark::State& state) {
