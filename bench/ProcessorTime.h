@@ -3,9 +3,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -34,24 +34,33 @@ inline double ofProcess(pid_t pid) {
   return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
-// The X server xvfb-run started beside this program (the two share its shell as their parent);
-// 0 when there is none.
+// The command name and parent of a process from /proc/<pid>/stat; false once it is gone.
+inline bool nameAndParent(const std::filesystem::path& stat, std::string& name, pid_t& parent) {
+  std::ifstream in(stat);
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  const auto open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return false;
+  name = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 2));
+  std::string state;
+  return bool(rest >> state >> parent);
+}
+
+// The X server xvfb-run started for this program: an Xvfb whose parent is one of this program's
+// ancestors (xvfb-run's shell); 0 when there is none.
 inline pid_t xServerBeside() {
-  const pid_t parent = getppid();
+  std::set<pid_t> ancestors;
+  std::string name;
+  for (pid_t p = getppid(), parent = 0; p > 1 && ancestors.insert(p).second; p = parent)
+    if (!nameAndParent("/proc/" + std::to_string(p) + "/stat", name, parent)) break;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(in, line)) continue;
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (line.substr(open + 1, close - open - 1) != "Xvfb") continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    pid_t ppid = 0;
-    if (rest >> state >> ppid && ppid == parent) return pid_t(std::stol(name));
+    const std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t parent = 0;
+    if (nameAndParent(entry.path() / "stat", name, parent) && name == "Xvfb" && ancestors.count(parent))
+      return pid_t(std::stol(pid));
   }
   return 0;
 }
