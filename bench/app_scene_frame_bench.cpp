@@ -84,7 +84,8 @@ void addLookAlikes(World& world) {
   for (int i = 0; !placed.empty() && i < 32; ++i) {
     const SceneObject& model = *placed[size_t(i) % placed.size()];
     auto& copy = world.create(model.name() + "LookAlike", model.parent());
-    copy.transform().setLocalPosition({-400.0f + float(i % 8) * 105, -200.0f + float(i / 8) * 110, 0});
+    const int column = i % 8, row = i / 8;
+    copy.transform().setLocalPosition({-400.0f + float(column) * 105, -200.0f + float(row) * 110, 0});
     copy.transform().setLocalScale(model.transform().localScale());
     copyLook(model, copy);
     if (const SceneObject* glow = model.find("Glow")) {
