@@ -1,9 +1,9 @@
 // One rendered frame of a busy scene at 1280x720: a 32x32-cell background mesh with vertex
 // colours, 40 atlas sprites, 300 particles and a canvas with 30 images and 12 texts with colour
-// markup. Measures drawing into the frame texture, copying it to the window and presenting,
-// with a one-pixel read-back so a GPU renderer has really finished; once with the driver's
-// default renderer and once with SDL's software renderer. Run it under xvfb-run -a
-// for the software OpenGL of Xvfb; without a display it uses SDL's offscreen driver.
+// markup. Measures drawing it as the window does and presenting, with a one-pixel read-back so
+// a GPU renderer has really finished; once with the driver's default renderer and once with
+// SDL's software renderer. Run it under xvfb-run -a for the software OpenGL of Xvfb; without a
+// display it uses SDL's offscreen driver.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -130,7 +130,6 @@ void renderedFrame(benchmark::State& state) {
   SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
   const Uint32 kind = state.range(0) == 1 ? SDL_RENDERER_SOFTWARE : 0;
   SDL_Renderer* sdlRenderer = SDL_CreateRenderer(window, -1, kind | SDL_RENDERER_TARGETTEXTURE);
-  SDL_Texture* frame = SDL_CreateTexture(sdlRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 1280, 720);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdlRenderer, &info);
   state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + info.name);
@@ -139,11 +138,16 @@ void renderedFrame(benchmark::State& state) {
     World::setCurrent(&world);
     Camera::setScreenSize({1280, 720});
     buildScene(world);
-    drawFrames(state, sdlRenderer, frame, world);
+    sdl::FontLibrary fonts;
+    sdl::Renderer renderer(sdlRenderer, fonts);
+    FrameDrawer frame(sdlRenderer, renderer, world, 1280, 720);
+    for (auto _ : state) {
+      frame.draw();
+      benchmark::DoNotOptimize(frame.pixel());
+    }
     World::setCurrent(nullptr);
   }
   storage::Resources::useDefaultRoot();
-  SDL_DestroyTexture(frame);
   SDL_DestroyRenderer(sdlRenderer);
   SDL_DestroyWindow(window);
   IMG_Quit();

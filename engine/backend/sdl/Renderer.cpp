@@ -82,6 +82,7 @@ void Renderer::drawFrame(const World& world) {
   ++frame_;
   calls_.beginDrawing();
   drawAll(world);
+  calls_.flush();
   dropUnusedTexts();
 }
 

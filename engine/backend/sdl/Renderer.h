@@ -55,6 +55,8 @@ class Renderer {
   // (as long as the target and its size stay the same).
   uint64_t fingerprint(const World& world);
   TextureLibrary& textures() { return textures_; }
+  // Counts what the frames drawn from now on send to SDL (null: stops counting).
+  void tallyInto(DrawCalls::Tally* tally) { calls_.tallyInto(tally); }
 
  private:
   struct CachedText {

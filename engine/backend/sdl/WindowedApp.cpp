@@ -16,6 +16,7 @@
 #include "engine/backend/sdl/Renderer.h"
 #include "engine/backend/sdl/SystemServices.h"
 #include "engine/backend/sdl/WindowCursor.h"
+#include "engine/backend/sdl/WindowFrame.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -51,9 +52,9 @@ struct SdlSession {
   bool image = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* frame = nullptr;
+  std::unique_ptr<WindowFrame> frame;
   ~SdlSession() {
-    if (frame) SDL_DestroyTexture(frame);
+    frame.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (image) IMG_Quit();
@@ -62,24 +63,8 @@ struct SdlSession {
   }
 };
 
-// The renderer's current target, w x h pixels, as a PNG.
-bool writeTarget(SDL_Renderer* renderer, int w, int h, const std::filesystem::path& file) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return false;
-  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  ok = ok && IMG_SavePNG(surface, file.c_str()) == 0;
-  if (!ok) fail("Could not write the screenshot " + file.string() + ": " + SDL_GetError());
-  SDL_FreeSurface(surface);
-  return ok;
-}
-
-bool writePng(SDL_Renderer* renderer, SDL_Texture* frame, const std::filesystem::path& file) {
-  int w = 0, h = 0;
-  SDL_QueryTexture(frame, nullptr, nullptr, &w, &h);
-  SDL_SetRenderTarget(renderer, frame);
-  return writeTarget(renderer, w, h, file);
+void screenshotFailed(const std::filesystem::path& file) {
+  fail("Could not write the screenshot " + file.string() + ": " + SDL_GetError());
 }
 
 }  // namespace
@@ -153,17 +138,15 @@ void WindowSession::State::present() {
   const SDL_Rect& d = box.destination;
   const bool sameBox = d.x == shownBox.x && d.y == shownBox.y && d.w == shownBox.w && d.h == shownBox.h;
   if (!presented || look != shownLook || !sameBox || screenshotDue || exposed) {
-    SDL_SetRenderTarget(sdl.renderer, sdl.frame);
-    renderer->drawFrame(world);
     if (screenshotDue) {
       screenshotTaken = true;
-      if (!writePng(sdl.renderer, sdl.frame, *options.screenshotFile)) result = 1;
+      if (!sdl.frame->writeFrame(*renderer, world, *options.screenshotFile)) {
+        screenshotFailed(*options.screenshotFile);
+        result = 1;
+      }
       done = true;
     }
-    SDL_SetRenderTarget(sdl.renderer, nullptr);
-    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdl.renderer);
-    SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &box.destination);
+    sdl.frame->draw(*renderer, world, box);
     SDL_RenderPresent(sdl.renderer);
     shownLook = look;
     shownBox = d;
@@ -206,11 +189,8 @@ int WindowSession::State::open() {
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!sdl.renderer)
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  if (sdl.renderer) {
-    sdl.frame = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, int(frameSize.x),
-                                  int(frameSize.y));
-  }
-  if (!sdl.renderer || !sdl.frame) {
+  if (sdl.renderer) sdl.frame = std::make_unique<WindowFrame>(sdl.renderer, int(frameSize.x), int(frameSize.y));
+  if (!sdl.renderer || !sdl.frame->ready()) {
     fail(std::string("Could not make a renderer: ") + SDL_GetError());
     return 1;
   }
@@ -371,9 +351,9 @@ bool WindowSession::screenshot(const std::filesystem::path& file) {
     fail("No frame has been drawn yet to write " + file.string());
     return false;
   }
-  const bool ok = writePng(s.sdl.renderer, s.sdl.frame, file);
-  SDL_SetRenderTarget(s.sdl.renderer, nullptr);
-  return ok;
+  if (s.sdl.frame->writeFrame(*s.renderer, s.world, file)) return true;
+  screenshotFailed(file);
+  return false;
 }
 
 bool WindowSession::windowScreenshot(const std::filesystem::path& file) {
@@ -382,15 +362,11 @@ bool WindowSession::windowScreenshot(const std::filesystem::path& file) {
     fail("No frame has been drawn yet to write " + file.string());
     return false;
   }
-  // The back buffer is undefined once presented, so the window's picture is put together again
-  // as present() does and read before the next present.
-  SDL_SetRenderTarget(s.sdl.renderer, nullptr);
-  SDL_SetRenderDrawColor(s.sdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(s.sdl.renderer);
-  SDL_RenderCopy(s.sdl.renderer, s.sdl.frame, nullptr, &s.box.destination);
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(s.sdl.renderer, &w, &h);
-  return writeTarget(s.sdl.renderer, w, h, file);
+  // The back buffer is undefined once presented, so the window's picture is drawn again as
+  // present() does and read before the next present.
+  if (s.sdl.frame->writeWindow(*s.renderer, s.world, s.box, file)) return true;
+  screenshotFailed(file);
+  return false;
 }
 
 int runWindowed(World& world, const WindowOptions& options) {
