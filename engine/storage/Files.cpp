@@ -129,7 +129,7 @@ WriteResult writeFileAtomic(const std::filesystem::path& file, std::span<const s
 
   // Small pieces are gathered into a buffer and written with it; a large one goes out as it is, so
   // that neither thousands of small writes nor a copy of megabytes is made.
-  constexpr size_t kGathered = 256 * 1024;
+  constexpr size_t kGathered = size_t{256} * 1024;
   std::string gathered;
   auto put = [&](std::string_view bytes) { return writeAll(temp.fd(), bytes); };
   for (std::string_view piece : pieces) {

@@ -66,8 +66,8 @@ TEST_F(FileTest, WriteReplacesTheWholeFileAndLeavesNoTemporaryFile) {
 TEST_F(FileTest, PiecesAreWrittenAsOneText) {
   std::vector<std::string> parts;
   for (int i = 0; i < 60000; ++i) parts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ",");
-  parts.insert(parts.begin() + 30000, std::string(3 * 1024 * 1024, 'g'));
-  parts.insert(parts.begin() + 100, std::string(64 * 1024, 'k'));
+  parts.insert(parts.begin() + 30000, std::string(size_t{3} * 1024 * 1024, 'g'));
+  parts.insert(parts.begin() + 100, std::string(size_t{64} * 1024, 'k'));
   parts.push_back(std::string(1024 * 1024 + 1, 'h'));
   std::vector<std::string_view> pieces(parts.begin(), parts.end());
   std::string joined;
