@@ -688,6 +688,8 @@ PlatformService::Reply PlatformService::reportSessions(const Call& call) {
       if (refused) return;
     }
     std::map<std::int64_t, bool> known;
+    // A credential goes with its account, in the same transaction: its owner need not be looked up.
+    if (owner) known.emplace(*owner, true);
     for (const auto& row : rows) {
       auto k = known.find(row.playerId);
       if (k == known.end()) k = known.emplace(row.playerId, tx.findAccountById(row.playerId).has_value()).first;
