@@ -1,8 +1,10 @@
 #include "server/SqliteStorage.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,6 +78,20 @@ class Statement {
   sqlite3_stmt* stmt_;
   int index_ = 0;
 };
+
+// A request thread sleeps in the kernel until its word changes: without the spinning and
+// yielding of std::atomic::wait, which on busy processors hands them to other work.
+void sleepWhile(std::atomic<int>& word, int seen) {
+  static_assert(sizeof(std::atomic<int>) == sizeof(int));
+  while (word.load(std::memory_order_acquire) == seen)
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+// Only the kernel's futex call touches the address here, after the store: the thread woken may
+// already have freed the word.
+void wakeSleeper(std::atomic<int>& word) {
+  ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
 AccountRow readAccount(const Statement& s) {
   AccountRow a;
@@ -480,7 +496,7 @@ void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& wor
   auto handOff = [&] {
     auto wake = [](Pending* p) {
       p->signal.fetch_add(1, std::memory_order_relaxed);
-      p->signal.notify_one();
+      wakeSleeper(p->signal);
     };
     if (!committing_ && !waiting_.empty() && waiting_.front() != &mine) wake(waiting_.front());
     if (!syncing_ && synced_ < written_)
@@ -543,7 +559,7 @@ void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& wor
       // Nothing to do: wait to be finished or handed a job.
       const int seen = mine.signal.load(std::memory_order_acquire);
       lock.unlock();
-      if (seen != Pending::FINISHED) mine.signal.wait(seen, std::memory_order_acquire);
+      if (seen != Pending::FINISHED) sleepWhile(mine.signal, seen);
       lock.lock();
       continue;
     }
@@ -563,7 +579,7 @@ void SqliteStorage::wakeFinished(std::vector<Pending*>& finished, Pending* mine)
   // the last access to each, since its thread may return and free it as soon as it sees it.
   for (auto* p : finished) {
     p->signal.store(Pending::FINISHED, std::memory_order_release);
-    if (p != mine) p->signal.notify_one();
+    if (p != mine) wakeSleeper(p->signal);
   }
   finished.clear();
 }
