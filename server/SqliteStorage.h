@@ -87,7 +87,9 @@ class SqliteStorage : public Storage {
   std::thread checkpointer_;
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWanted_;
-  int checkpointStep_ = 0;  // log pages in LOG_PAGES_FOR_CHECKPOINT at the last request; the writer's
+  // The log's length in steps of LOG_PAGES_FOR_CHECKPOINT when the checkpointer was last asked;
+  // used by the committing thread only.
+  int checkpointStep_ = 0;
   bool checkpointDue_ = false;
   bool stopCheckpoints_ = false;
 };
