@@ -145,6 +145,24 @@ double cpuSecondsOn(const cpu_set_t& set) {
   return total;
 }
 
+// CPU seconds the processors in `set` have been busy so far, whoever ran on them (/proc/stat):
+// beside cpuSecondsOn, it tells processors the server did not get from a server that idles.
+double busySecondsOf(const cpu_set_t& set) {
+  std::ifstream in("/proc/stat");
+  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  double total = 0;
+  for (std::string line; std::getline(in, line);) {
+    int cpu = -1;
+    if (std::sscanf(line.c_str(), "cpu%d", &cpu) != 1 || cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &set))
+      continue;
+    std::istringstream fields(line.substr(line.find(' ')));
+    double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+    fields >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+    total += (user + nice + system + irq + softirq + steal) / tick;
+  }
+  return total;
+}
+
 void BM_ServerLoad(benchmark::State& state) {
   ::signal(SIGPIPE, SIG_IGN);
   const int seconds = setting("VUM_LOAD_SECONDS", 20), clients = setting("VUM_LOAD_CLIENTS", 100);
@@ -357,6 +375,7 @@ void BM_ServerLoad(benchmark::State& state) {
     while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double serverCpuBefore = serverCpus ? cpuSecondsOn(*serverCpus) : 0;
     const double clientCpuBefore = clientCpus ? cpuSecondsOn(*clientCpus) : 0;
+    const double serverCpusBusyBefore = serverCpus ? busySecondsOf(*serverCpus) : 0;
     began = Clock::now();
     go = true;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -393,6 +412,8 @@ void BM_ServerLoad(benchmark::State& state) {
       double busy = cpuSecondsOn(*serverCpus) - serverCpuBefore;
       double requests = static_cast<double>(all.reportMs.size() + all.loginMs.size());
       state.counters["server_cpus_busy"] = busy / elapsed;
+      state.counters["server_cpus_taken_by_others"] =
+          std::max(0.0, busySecondsOf(*serverCpus) - serverCpusBusyBefore - busy) / elapsed;
       state.counters["server_cpu_us_per_request"] = requests > 0 ? busy / requests * 1e6 : 0;
     }
     // Tells where the clients, not the server, set the pace.

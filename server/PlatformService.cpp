@@ -176,18 +176,19 @@ std::string PlatformService::issueCredential(std::int64_t playerId) {
   return credential;
 }
 
-std::optional<std::int64_t> PlatformService::credentialOwner(const std::optional<std::string>& credential) {
-  if (!credential) return std::nullopt;
-  std::optional<std::int64_t> owner;
-  const std::int64_t now = clock_();
-  storage_.transact(
-      [&](StorageTransaction& tx) { owner = tx.credentialOwner(PlayerCredential::hashOf(*credential), now); });
-  return owner;
+PlatformService::CredentialProof PlatformService::proofOf(const std::optional<std::string>& credential) const {
+  if (!credential) return {std::nullopt, 0};
+  return {PlayerCredential::hashOf(*credential), clock_()};
 }
 
-bool PlatformService::proves(const std::optional<std::string>& credential, std::int64_t playerId) {
-  if (!credential) return settings_.acceptClientsWithoutCredential;
-  return credentialOwner(credential) == playerId;
+std::optional<std::int64_t> PlatformService::credentialOwner(StorageTransaction& tx, const CredentialProof& proof) {
+  if (!proof.hash) return std::nullopt;
+  return tx.credentialOwner(*proof.hash, proof.now);
+}
+
+bool PlatformService::proves(StorageTransaction& tx, const CredentialProof& proof, std::int64_t playerId) const {
+  if (!proof.hash) return settings_.acceptClientsWithoutCredential;
+  return credentialOwner(tx, proof) == playerId;
 }
 
 // The slow hash runs outside any transaction, so a log-in never holds the database while it
@@ -552,10 +553,14 @@ PlatformService::Reply PlatformService::trophies(const Call& call) {
     reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
     return {200, json(reply)};
   }
-  if (!proves(call.credential, *player))
-    return refusedForCredential(reply, "trophies of player " + std::to_string(*player));
+  const auto proof = proofOf(call.credential);
+  bool proven = false;
   std::int64_t seconds = 0;
-  storage_.transact([&](StorageTransaction& tx) { seconds = tx.playedSeconds(*player, static_cast<int>(*game)); });
+  storage_.transact([&](StorageTransaction& tx) {
+    proven = proves(tx, proof, *player);
+    if (proven) seconds = tx.playedSeconds(*player, static_cast<int>(*game));
+  });
+  if (!proven) return refusedForCredential(reply, "trophies of player " + std::to_string(*player));
   reply.m = key(Keys::TROPHIES_OK);
   reply.trophies = trophiesFor(seconds);
   return {200, json(reply)};
@@ -601,10 +606,14 @@ PlatformService::Reply PlatformService::loadGame(const Call& call) {
     reply.m = key(Keys::ERROR_MISSING_PARAMETERS);
     return {200, json(reply)};
   }
-  if (!proves(call.credential, *player))
-    return refusedForCredential(reply, "save of player " + std::to_string(*player));
+  const auto proof = proofOf(call.credential);
+  bool proven = false;
   std::optional<std::pair<std::string, std::string>> saved;
-  storage_.transact([&](StorageTransaction& tx) { saved = tx.newestGameData(*player, static_cast<int>(*game)); });
+  storage_.transact([&](StorageTransaction& tx) {
+    proven = proves(tx, proof, *player);
+    if (proven) saved = tx.newestGameData(*player, static_cast<int>(*game));
+  });
+  if (!proven) return refusedForCredential(reply, "save of player " + std::to_string(*player));
   if (!saved) {
     reply.m = key(Keys::ERROR_NO_GAME_DATA);
     return {200, json(reply)};
@@ -665,18 +674,22 @@ PlatformService::Reply PlatformService::reportSessions(const Call& call) {
     rows.push_back(std::move(row));
   }
   // A batch without usable sessions touches no player's data.
-  if (call.credential || (!rows.empty() && !settings_.acceptClientsWithoutCredential)) {
-    auto owner = credentialOwner(call.credential);
-    if (!owner || std::any_of(rows.begin(), rows.end(), [&](const SessionRow& r) { return r.playerId != *owner; })) {
-      reply.s = code(EReportSessionsResult::MissingParameters);
-      return refusedForCredential(reply, "sessions report" + (owner ? " of player " + std::to_string(*owner) : ""));
-    }
-  }
-
+  const bool needsProof = call.credential || (!rows.empty() && !settings_.acceptClientsWithoutCredential);
+  const auto proof = proofOf(call.credential);
+  std::optional<std::int64_t> owner;
+  bool refused = false;
   int processed = 0;
   std::int64_t seconds = 0;
   storage_.transact([&](StorageTransaction& tx) {
+    if (needsProof) {
+      owner = credentialOwner(tx, proof);
+      refused =
+          !owner || std::any_of(rows.begin(), rows.end(), [&](const SessionRow& r) { return r.playerId != *owner; });
+      if (refused) return;
+    }
     std::map<std::int64_t, bool> known;
+    // A credential goes with its account, in the same transaction: its owner need not be looked up.
+    if (owner) known.emplace(*owner, true);
     for (const auto& row : rows) {
       auto k = known.find(row.playerId);
       if (k == known.end()) k = known.emplace(row.playerId, tx.findAccountById(row.playerId).has_value()).first;
@@ -693,6 +706,10 @@ PlatformService::Reply PlatformService::reportSessions(const Call& call) {
       seconds = tx.playedSeconds(last.playerId, last.gameId);
     }
   });
+  if (refused) {
+    reply.s = code(EReportSessionsResult::MissingParameters);
+    return refusedForCredential(reply, "sessions report" + (owner ? " of player " + std::to_string(*owner) : ""));
+  }
   reply.s = code(EReportSessionsResult::Ok);
   reply.m = key(Keys::SESSIONS_REPORTED);
   reply.processed = processed;

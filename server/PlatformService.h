@@ -115,11 +115,19 @@ class PlatformService {
   Types::PlayerData playerOf(const AccountRow& account) const;
   // A new credential of the player, of which only the hash is stored.
   std::string issueCredential(std::int64_t playerId);
+  // A request's credential as it is looked up: its hash and the time, both taken before the
+  // transaction, so that the commit every request joins does not wait on them. The lookup runs in
+  // the transaction of the request's own work: one commit per request, not two.
+  struct CredentialProof {
+    std::optional<std::string> hash;
+    std::int64_t now = 0;
+  };
+  CredentialProof proofOf(const std::optional<std::string>& credential) const;
   // The player whose credential it is, while it has not expired.
-  std::optional<std::int64_t> credentialOwner(const std::optional<std::string>& credential);
+  static std::optional<std::int64_t> credentialOwner(StorageTransaction& tx, const CredentialProof& proof);
   // Whether the request may touch the data of `playerId`: it carries a credential of that player
   // that has not expired, or none where clients without one are served.
-  bool proves(const std::optional<std::string>& credential, std::int64_t playerId);
+  bool proves(StorageTransaction& tx, const CredentialProof& proof, std::int64_t playerId) const;
 
   Storage& storage_;
   PlatformCatalog catalog_;

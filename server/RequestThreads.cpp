@@ -9,13 +9,17 @@ RequestThreads::RequestThreads(std::size_t most) : most_(std::max<std::size_t>(1
 RequestThreads::~RequestThreads() { shutdown(); }
 
 bool RequestThreads::enqueue(std::function<void()> job) {
-  std::lock_guard lock(mutex_);
-  if (stopping_) return false;
-  jobs_.push_back(std::move(job));
-  if (idle_ >= jobs_.size() || threads_.size() >= most_)
-    ready_.notify_one();
-  else
-    threads_.emplace_back([this] { work(); });
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    jobs_.push_back(std::move(job));
+    if (idle_ < jobs_.size() && threads_.size() < most_) {
+      threads_.emplace_back([this] { work(); });
+      return true;
+    }
+  }
+  // Woken after the lock is let go, so the thread does not wake only to wait for it.
+  ready_.notify_one();
   return true;
 }
 

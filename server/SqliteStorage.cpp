@@ -1,8 +1,10 @@
 #include "server/SqliteStorage.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,6 +78,20 @@ class Statement {
   sqlite3_stmt* stmt_;
   int index_ = 0;
 };
+
+// A request thread sleeps in the kernel until its word changes: without the spinning and
+// yielding of std::atomic::wait, which on busy processors hands them to other work.
+void sleepWhile(std::atomic<int>& word, int seen) {
+  static_assert(sizeof(std::atomic<int>) == sizeof(int));
+  while (word.load(std::memory_order_acquire) == seen)
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+// Only the kernel's futex call touches the address here, after the store: the thread woken may
+// already have freed the word.
+void wakeSleeper(std::atomic<int>& word) {
+  ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
 AccountRow readAccount(const Statement& s) {
   AccountRow a;
@@ -334,6 +350,7 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync)
   // full sync, this class syncs the log after each commit (see transact).
   exec("PRAGMA synchronous = NORMAL");
   exec("PRAGMA foreign_keys = ON");
+  exec("PRAGMA cache_size = -65536");
   createSchema();
 
   // Checkpoints (copying the log back into the database file, with two disk syncs) run on a
@@ -346,6 +363,14 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync)
     throw StorageError("cannot open " + file.string() + ": " + message);
   }
   sqlite3_busy_timeout(checkpointDb_, 5000);
+  // A connection opens the write-ahead log only when it first reads: until then a checkpoint
+  // on it does nothing at all and says so only by its -1 counts.
+  if (sqlite3_exec(checkpointDb_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::string message = sqlite3_errmsg(checkpointDb_);
+    sqlite3_close(checkpointDb_);
+    sqlite3_close(db_);
+    throw StorageError("cannot open " + file.string() + ": " + message);
+  }
   sqlite3_wal_hook(db_, &SqliteStorage::afterCommit, this);
   checkpointer_ = std::thread([this] { checkpointWhenAsked(); });
 }
@@ -364,17 +389,26 @@ SqliteStorage::~SqliteStorage() {
 
 int SqliteStorage::afterCommit(void* self, sqlite3* db, const char* name, int logPages) {
   auto& storage = *static_cast<SqliteStorage*>(self);
-  if (logPages >= LOG_PAGES_FOR_CHECKPOINT) {
+  // The checkpointer copies what was written before it started, so under a steady stream of
+  // commits it may never see the log's end, and only a checkpoint that reached the end lets the
+  // log start over. When the log grows that far, the committing connection, the only writer,
+  // finishes the checkpoint itself; most pages have been copied by then. The checkpointer is not
+  // asked any more meanwhile: SQLite runs one checkpoint at a time, and this one must not find
+  // it busy.
+  if (logPages >= LOG_PAGES_BEFORE_WAITING) {
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+  }
+  // Asked once per that many new pages, not after every commit: a page written again before
+  // the next checkpoint is copied once.
+  const int step = logPages / LOG_PAGES_FOR_CHECKPOINT;
+  if (step == storage.checkpointStep_) return SQLITE_OK;
+  storage.checkpointStep_ = step;  // smaller once the log has started over
+  if (step > 0) {
     std::lock_guard lock(storage.checkpointMutex_);
     storage.checkpointDue_ = true;
     storage.checkpointWanted_.notify_one();
   }
-  // The checkpointer copies what was written before it started, so under a steady stream of
-  // commits it may never see the log's end, and only a checkpoint that reached the end lets the
-  // log start over. When the log grows that far, the committing connection, the only writer,
-  // finishes the checkpoint itself; most pages have been copied by then.
-  if (logPages >= LOG_PAGES_BEFORE_WAITING)
-    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
 }
 
@@ -454,32 +488,34 @@ void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& wor
   // Any waiting request thread does the next job that is due: commit what is waiting when no
   // commit runs, sync the log when commits wait for it and no sync runs. So the sync of one
   // group and the commit of the next overlap. A thread is woken only when its request is done
-  // or a job is left for it, not at every commit.
-  auto finish = [](Pending* p) {
-    p->done = true;
-    p->woken.notify_one();
-  };
-  // Wakes a thread for each job that is due and that this one may not get to next.
+  // or a job is left for it, not at every commit; and the requests a job finishes are woken
+  // once the lock is let go, so that they do not wake only to wait for it.
+  std::vector<Pending*> finished;
+  // Wakes a thread for each job that is due and that this one may not get to next. The thread
+  // woken is in a list, so it cannot finish and leave meanwhile (see wakeFinished).
   auto handOff = [&] {
-    if (!committing_ && !waiting_.empty() && waiting_.front() != &mine) waiting_.front()->woken.notify_one();
+    auto wake = [](Pending* p) {
+      p->signal.fetch_add(1, std::memory_order_relaxed);
+      wakeSleeper(p->signal);
+    };
+    if (!committing_ && !waiting_.empty() && waiting_.front() != &mine) wake(waiting_.front());
     if (!syncing_ && synced_ < written_)
       for (auto* p : unsynced_)
         if (p != &mine) {
-          p->woken.notify_one();
+          wake(p);
           break;
         }
   };
-  while (!mine.done) {
-    if (syncError_) {
+  for (;;) {
+    if (mine.signal.load(std::memory_order_acquire) == Pending::FINISHED) break;
+    if (syncError_ && !waiting_.empty()) {
       // Work that came before the storage failed is not run: it could not be made durable.
       for (auto* p : waiting_) {
         p->error = syncError_;
-        finish(p);
+        finished.push_back(p);
       }
       waiting_.clear();
-      break;
-    }
-    if (!committing_ && !waiting_.empty()) {
+    } else if (!committing_ && !waiting_.empty()) {
       committing_ = true;
       std::vector<Pending*> batch;
       batch.swap(waiting_);
@@ -492,15 +528,12 @@ void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& wor
         p->needsSync = due;
         if (!p->error && due > synced_ && syncError_) p->error = syncError_;
         if (p->error || due <= synced_)
-          finish(p);
+          finished.push_back(p);
         else
           unsynced_.push_back(p);
       }
       committing_ = false;
-      handOff();
-      continue;
-    }
-    if (!syncing_ && synced_ < written_ && !syncError_) {
+    } else if (!syncing_ && synced_ < written_ && !syncError_) {
       syncing_ = true;
       std::uint64_t covered = written_;
       lock.unlock();
@@ -517,19 +550,38 @@ void SqliteStorage::transact(const std::function<void(StorageTransaction&)>& wor
       std::erase_if(unsynced_, [&](Pending* p) {
         if (p->needsSync > covered && !error) return false;
         p->error = error;
-        finish(p);
+        finished.push_back(p);
         return true;
       });
       synced_ = covered;
       syncing_ = false;
-      handOff();
+    } else {
+      // Nothing to do: wait to be finished or handed a job.
+      const int seen = mine.signal.load(std::memory_order_acquire);
+      lock.unlock();
+      if (seen != Pending::FINISHED) sleepWhile(mine.signal, seen);
+      lock.lock();
       continue;
     }
-    mine.woken.wait(lock);
+    handOff();
+    lock.unlock();
+    wakeFinished(finished, &mine);
+    lock.lock();
   }
-  handOff();  // the jobs this thread leaves
+  // This thread may have been handed a job just before it was finished: it passes it on.
+  handOff();
   lock.unlock();
   if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void SqliteStorage::wakeFinished(std::vector<Pending*>& finished, Pending* mine) {
+  // Taken out of every list under the lock, so nothing else touches them any more; the store is
+  // the last access to each, since its thread may return and free it as soon as it sees it.
+  for (auto* p : finished) {
+    p->signal.store(Pending::FINISHED, std::memory_order_release);
+    if (p != mine) wakeSleeper(p->signal);
+  }
+  finished.clear();
 }
 
 void SqliteStorage::syncLog() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -50,16 +51,19 @@ class SqliteStorage : public Storage {
 
  private:
   struct Pending {
+    static constexpr int FINISHED = -1;
     const std::function<void(StorageTransaction&)>* work = nullptr;
     std::exception_ptr error;
     std::uint64_t needsSync = 0;  // the commit (counted from 1) that must be on disk before the reply
-    bool done = false;
-    std::condition_variable woken;
+    // Counts the jobs handed to its thread; FINISHED once the request is done (its error set).
+    std::atomic<int> signal{0};
   };
   void createSchema();
   // Runs the batch in one transaction; true when it wrote anything.
   bool commitTogether(std::vector<Pending*>& batch);
   void syncLog();
+  // Wakes the threads of finished requests, with the lock let go.
+  static void wakeFinished(std::vector<Pending*>& finished, Pending* mine);
   static int afterCommit(void* self, sqlite3* db, const char* name, int logPages);
   void checkpointWhenAsked();
 
@@ -83,6 +87,9 @@ class SqliteStorage : public Storage {
   std::thread checkpointer_;
   std::mutex checkpointMutex_;
   std::condition_variable checkpointWanted_;
+  // The log's length in steps of LOG_PAGES_FOR_CHECKPOINT when the checkpointer was last asked;
+  // used by the committing thread only.
+  int checkpointStep_ = 0;
   bool checkpointDue_ = false;
   bool stopCheckpoints_ = false;
 };

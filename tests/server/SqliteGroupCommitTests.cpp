@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -79,6 +81,22 @@ TEST(SqliteGroupCommit, TheLogStaysBoundedUnderSteadyCommits) {
   EXPECT_EQ(count, 6000u);
   // Each commit writes several pages of 4 KiB: without checkpoints the log would pass 100 MB.
   EXPECT_LT(std::filesystem::file_size(folder / "platform.db-wal"), 40u * 1024 * 1024);
+}
+
+// The pages of the log are copied back on the checkpoint thread long before the log is so long
+// that a commit has to finish the checkpoint itself (and every request waits for it).
+TEST(SqliteGroupCommit, CheckpointsRunBesideTheCommits) {
+  testing_support::TempFolder folder;
+  vum::server::SqliteStorage storage(folder / "platform.db", false);
+  const auto before = std::filesystem::file_size(folder / "platform.db");
+  // A few thousand pages of log, well below the length at which a commit checkpoints.
+  for (int n = 0; n < 800; ++n)
+    storage.transact([&](vum::server::StorageTransaction& tx) { tx.insertSession(session(1 + n % 50, n)); });
+  ASSERT_GT(std::filesystem::file_size(folder / "platform.db-wal"), 1000u * 4096);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::filesystem::file_size(folder / "platform.db") <= before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(std::filesystem::file_size(folder / "platform.db"), before);
 }
 
 }  // namespace server_tests
