@@ -169,9 +169,12 @@ AppOptions parseCommandLine(const std::vector<std::string>& args) {
       }
     throw CommandLineError(given + ": a flag takes no such value (see --help)");
   }
+  // Of a pair of opposite flags the last one given counts (the library would add them up).
   for (const auto& a : args) {
     if (a == "--parent-gate") o.parentGate = true;
     if (a == "--no-parent-gate") o.parentGate = false;
+    if (a == "--debug") o.platform.debug = true;
+    if (a == "--no-debug") o.platform.debug = false;
   }
   return o;
 }

@@ -67,6 +67,8 @@ TEST(AppCommandLine, EveryOptionKeepsItsNameAndBothForms) {
   EXPECT_EQ(parseCommandLine({"--data", "first", "--data=second"}).dataFolder, std::filesystem::path("second"));
   EXPECT_EQ(parseCommandLine({"--no-parent-gate"}).parentGate, false);
   EXPECT_EQ(parseCommandLine({"--no-parent-gate", "--parent-gate"}).parentGate, true);
+  EXPECT_EQ(parseCommandLine({"--no-debug", "--debug"}).platform.debug, true);
+  EXPECT_EQ(parseCommandLine({"--debug", "--no-debug"}).platform.debug, false);
   EXPECT_FALSE(unset.parentGate) << "unset, the configuration decides";
 
   auto shot = parseCommandLine({"--screenshot", "out/shot.png", "--after", "2.5"});
