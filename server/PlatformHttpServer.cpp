@@ -4,6 +4,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -66,6 +67,31 @@ unsigned eventThreads() {
 constexpr std::size_t MAX_SITE_BODY_BYTES = 4096;
 
 }  // namespace
+
+std::uint64_t PlatformHttpServer::openFilesWanted(int maxConnections) {
+  // Both ports may hold their cap of connections, each with a second descriptor while its headers
+  // are awaited, beside the database, the log and the event threads' own.
+  return static_cast<std::uint64_t>(maxConnections) * 4 + 256;
+}
+
+void PlatformHttpServer::raiseOpenFileLimit() const {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = openFilesWanted(config_.maxConnections);
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    // Many systems start a process with a soft limit of 1024, far below the hard one.
+    const rlim_t allowed = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    if (allowed > limit.rlim_cur) {
+      rlimit raised = limit;
+      raised.rlim_cur = allowed;
+      if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+  }
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted)
+    ServerLog::write("warning: this process may open only " + std::to_string(limit.rlim_cur) + " files, fewer than " +
+                     std::to_string(config_.maxConnections) +
+                     " connections on each port need; connections beyond that wait or are refused");
+}
 
 struct PlatformHttpServer::Callbacks {
   // One request on its way through the API port, from its headers to its reply.
@@ -294,6 +320,7 @@ void PlatformHttpServer::start() {
   // TLS writes to a client that has gone away raise SIGPIPE, whose default ends the process:
   // a disconnecting client must only end its own request.
   std::signal(SIGPIPE, SIG_IGN);
+  raiseOpenFileLimit();
   const auto allowed = std::chrono::seconds(config_.headerSeconds);
   apiDeadlines_ = std::make_unique<HeaderDeadlines>(allowed, "HTTPS");
   siteDeadlines_ = std::make_unique<HeaderDeadlines>(allowed, "probe");

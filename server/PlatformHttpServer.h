@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,12 @@ class PlatformHttpServer {
   int httpsPort() const { return httpsPort_; }
   int probePort() const { return probePort_; }
 
+  // The open files a server with this cap of connections per port may need; start() raises the
+  // process's soft limit towards it, as far as the hard limit allows, and warns when that is short.
+  static std::uint64_t openFilesWanted(int maxConnections);
+
  private:
+  void raiseOpenFileLimit() const;
   struct Callbacks;  // the HTTP library's calls into this server
   MHD_Daemon* listen(bool tls, int port, HeaderDeadlines& deadlines);
 

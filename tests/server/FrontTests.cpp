@@ -2,6 +2,7 @@
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
 #include <httplib.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
@@ -125,6 +126,44 @@ TEST_P(ServerFront, IdleConnectionsLeaveBothPortsServed) {
   EXPECT_EQ(r->status, 200);
   client_->set_read_timeout(2, 0);
   EXPECT_EQ(get("/catalog/terms").status, 200);
+}
+
+// Many systems start a process with a soft limit of 1024 open files, well under what the caps of
+// connections allow: the server raises it, so that idle connections beyond it are held and a
+// probe is still answered.
+TEST_P(ServerFront, TheOpenFileLimitIsRaisedForTheConnectionCaps) {
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  const rlim_t wanted = vum::server::PlatformHttpServer::openFilesWanted(2048);
+  if (before.rlim_max != RLIM_INFINITY && before.rlim_max < wanted) GTEST_SKIP() << "the hard limit is too low here";
+  struct Restore {
+    rlimit limit;
+    ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+  } restore{before};
+  rlimit low = before;
+  low.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  config_.maxConnections = 2048;
+  config_.maxConnectionsPerAddress = 2048;
+  restartServer();
+  rlimit now{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+  EXPECT_GE(now.rlim_cur, wanted);
+
+  // The test's own ends of the connections count towards the same limit: three descriptors each.
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 400; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(server_->probePort()));
+    ASSERT_TRUE(idle.back()->connected()) << "connection " << i;
+  }
+  bool closed = false;
+  idle.back()->read(300ms, closed);
+  EXPECT_FALSE(closed) << "the last idle connection is held";
+  httplib::Client probe("127.0.0.1", server_->probePort());
+  probe.set_read_timeout(2, 0);
+  auto r = probe.Get("/");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, ServerFront, testing::Values(Backend::Sqlite), backendName);
