@@ -238,14 +238,14 @@ class PostgresTransaction : public StorageTransaction {
 
   void insertCredential(std::int64_t playerId, const std::string& hash, std::int64_t now,
                         std::int64_t expiresAt) override {
-    Query(link_, "DELETE FROM player_credentials WHERE player_id = $1 AND expires_at <= $2")
-        .bind(playerId)
-        .bind(now)
-        .run();
-    Query(link_, "INSERT INTO player_credentials (credential_hash, player_id, expires_at) VALUES ($1, $2, $3)")
+    // One statement: the expired ones go as the new one comes.
+    Query(link_,
+          "WITH expired AS (DELETE FROM player_credentials WHERE player_id = $2 AND expires_at <= $4) INSERT INTO "
+          "player_credentials (credential_hash, player_id, expires_at) VALUES ($1, $2, $3)")
         .bind(hash)
         .bind(playerId)
         .bind(expiresAt)
+        .bind(now)
         .run();
   }
 
