@@ -2,7 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "server/StorageSchema.h"
 
@@ -12,13 +15,24 @@ namespace {
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+// The connection a transaction runs on, and whether its BEGIN has been sent yet: a transaction
+// opens with its first statement, BEGIN and that statement travelling together.
+struct Link {
+  PGconn* conn;
+  PostgresStorage::Prepared& prepared;
+  bool open = false;
+};
+
+[[noreturn]] void fail(PGconn* conn, const std::string& message = {}) {
+  throw StorageError("PostgreSQL: " + (message.empty() ? std::string(PQerrorMessage(conn)) : message));
+}
+
 // One parameterized statement: values are bound as text parameters ($1, $2 ...), never written
 // into the SQL. Each connection prepares a statement at its first use and runs it by name after,
 // so it is parsed and planned once per connection instead of at every request.
 class Query {
  public:
-  Query(PGconn* conn, PostgresStorage::Prepared& prepared, std::string sql)
-      : conn_(conn), prepared_(prepared), sql_(std::move(sql)) {}
+  Query(Link& link, std::string sql) : link_(link), sql_(std::move(sql)) {}
   Query& bind(const std::string& v) {
     values_.push_back(v);
     nulls_.push_back(false);
@@ -36,26 +50,70 @@ class Query {
   Result run() {
     std::vector<const char*> params;
     for (std::size_t i = 0; i < values_.size(); ++i) params.push_back(nulls_[i] ? nullptr : values_[i].c_str());
-    auto named = prepared_.find(sql_);
-    if (named == prepared_.end()) {
-      std::string name = "q" + std::to_string(prepared_.size());
-      Result made(PQprepare(conn_, name.c_str(), sql_.c_str(), 0, nullptr), &PQclear);
-      if (PQresultStatus(made.get()) != PGRES_COMMAND_OK)
-        throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
-      named = prepared_.emplace(sql_, std::move(name)).first;
+    PGconn* conn = link_.conn;
+    auto named = link_.prepared.find(sql_);
+    const bool fresh = named == link_.prepared.end();
+    const std::string name = fresh ? "q" + std::to_string(link_.prepared.size()) : named->second;
+    if (!link_.open) return runOpening(name, fresh, params);
+    if (fresh) {
+      Result made(PQprepare(conn, name.c_str(), sql_.c_str(), 0, nullptr), &PQclear);
+      if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) fail(conn);
+      link_.prepared.emplace(sql_, name);
     }
-    Result r(PQexecPrepared(conn_, named->second.c_str(), static_cast<int>(params.size()), params.data(), nullptr,
-                            nullptr, 0),
+    Result r(PQexecPrepared(conn, name.c_str(), static_cast<int>(params.size()), params.data(), nullptr, nullptr, 0),
              &PQclear);
     auto status = PQresultStatus(r.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-      throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(conn);
     return r;
   }
 
  private:
-  PGconn* conn_;
-  PostgresStorage::Prepared& prepared_;
+  // BEGIN, the statement's preparation when it is new, and the statement itself in one pipeline:
+  // one round trip to the database where there were up to three.
+  Result runOpening(const std::string& name, bool fresh, const std::vector<const char*>& params) {
+    PGconn* conn = link_.conn;
+    if (!PQenterPipelineMode(conn)) fail(conn);
+    link_.open = true;
+    int sent = 0;
+    bool queued = true;
+    auto send = [&](int accepted) {
+      queued = queued && accepted == 1;
+      sent += queued ? 1 : 0;
+    };
+    send(PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    if (queued && fresh) send(PQsendPrepare(conn, name.c_str(), sql_.c_str(), 0, nullptr));
+    if (queued)
+      send(
+          PQsendQueryPrepared(conn, name.c_str(), static_cast<int>(params.size()), params.data(), nullptr, nullptr, 0));
+    queued = queued && PQpipelineSync(conn) == 1;
+    std::string error = queued ? "" : PQerrorMessage(conn);
+    // Each statement's results end with a null; the sync's result closes the pipeline. Whatever
+    // failed, everything sent is read, so the connection leaves pipeline mode clean.
+    std::vector<ExecStatusType> statuses;
+    Result last(nullptr, &PQclear);
+    for (int nulls = 0; queued && nulls <= sent;) {
+      Result r(PQgetResult(conn), &PQclear);
+      if (!r) {
+        ++nulls;
+        continue;
+      }
+      auto status = PQresultStatus(r.get());
+      if (status == PGRES_PIPELINE_SYNC) break;
+      statuses.push_back(status);
+      if (status == PGRES_FATAL_ERROR && error.empty()) error = PQresultErrorMessage(r.get());
+      last = std::move(r);
+    }
+    const bool exited = PQexitPipelineMode(conn) == 1;
+    if (fresh && statuses.size() >= 2 && statuses[1] == PGRES_COMMAND_OK) link_.prepared.emplace(sql_, name);
+    if (!exited && error.empty()) error = PQerrorMessage(conn);
+    if (!error.empty()) fail(conn, error);
+    auto status = last ? PQresultStatus(last.get()) : PGRES_FATAL_ERROR;
+    if (statuses.size() != static_cast<std::size_t>(sent) || (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK))
+      fail(conn, "the statement's result did not arrive");
+    return last;
+  }
+
+  Link& link_;
   std::string sql_;
   std::vector<std::string> values_;
   std::vector<bool> nulls_;
@@ -99,10 +157,13 @@ AccountRow readAccount(const Result& r) {
 
 class PostgresTransaction : public StorageTransaction {
  public:
-  PostgresTransaction(PGconn* conn, PostgresStorage::Prepared& prepared) : c_(conn), prepared_(prepared) {}
+  PostgresTransaction(PGconn* conn, PostgresStorage::Prepared& prepared) : link_{conn, prepared} {}
+
+  // Whether a statement has run, and so BEGIN with it.
+  bool open() const { return link_.open; }
 
   std::optional<AccountRow> findAccountByName(const std::string& username) override {
-    auto r = Query(c_, prepared_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1")
+    auto r = Query(link_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE username = $1")
                  .bind(username)
                  .run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
@@ -110,14 +171,13 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::optional<AccountRow> findAccountById(std::int64_t id) override {
-    auto r =
-        Query(c_, prepared_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE id = $1").bind(id).run();
+    auto r = Query(link_, std::string("SELECT ") + ACCOUNT_COLUMNS + " FROM accounts WHERE id = $1").bind(id).run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return readAccount(r);
   }
 
   std::optional<std::int64_t> insertAccount(const AccountRow& a) override {
-    Query q(c_, prepared_,
+    Query q(link_,
             "INSERT INTO accounts (username, password_hash, avatar, edad, status, gender, privacy_accepted, "
             "recovery_type, question_index, answer_hash, answer_sealed, answer_hash_1, answer_hash_2, answer_hash_3) "
             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) ON CONFLICT (username) DO NOTHING "
@@ -131,20 +191,20 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   int recordFailedLogin(std::int64_t id, int maxFailures, std::int64_t now, std::int64_t lockUntil) override {
-    auto r = Query(c_, prepared_, RECORD_FAILED_CHECK_SQL).bind(now).bind(maxFailures).bind(lockUntil).bind(id).run();
+    auto r = Query(link_, RECORD_FAILED_CHECK_SQL).bind(now).bind(maxFailures).bind(lockUntil).bind(id).run();
     return PQntuples(r.get()) ? static_cast<int>(integer(r, 0, 0)) : 0;
   }
 
   bool clearFailedLogins(std::int64_t id, std::int64_t now) override {
-    return changes(Query(c_, prepared_, CLEAR_FAILED_CHECKS_SQL).bind(id).bind(now).run()) > 0;
+    return changes(Query(link_, CLEAR_FAILED_CHECKS_SQL).bind(id).bind(now).run()) > 0;
   }
 
   void updatePassword(std::int64_t id, const std::string& passwordHash) override {
-    Query(c_, prepared_, "UPDATE accounts SET password_hash = $1 WHERE id = $2").bind(passwordHash).bind(id).run();
+    Query(link_, "UPDATE accounts SET password_hash = $1 WHERE id = $2").bind(passwordHash).bind(id).run();
   }
 
   bool replacePasswordHash(std::int64_t id, const std::string& current, const std::string& replacement) override {
-    return changes(Query(c_, prepared_, "UPDATE accounts SET password_hash = $1 WHERE id = $2 AND password_hash = $3")
+    return changes(Query(link_, "UPDATE accounts SET password_hash = $1 WHERE id = $2 AND password_hash = $3")
                        .bind(replacement)
                        .bind(id)
                        .bind(current)
@@ -152,15 +212,16 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   bool deleteAccount(std::int64_t id) override {
-    Query(c_, prepared_, "DELETE FROM sessions WHERE player_id = $1").bind(id).run();
-    Query(c_, prepared_, "DELETE FROM reset_grants WHERE player_id = $1").bind(id).run();
+    Query(link_, "DELETE FROM sessions WHERE player_id = $1").bind(id).run();
+    Query(link_, "DELETE FROM reset_grants WHERE player_id = $1").bind(id).run();
     revokeCredentials(id, "");
-    Query(c_, prepared_, "DELETE FROM play_totals WHERE player_id = $1").bind(id).run();
-    return changes(Query(c_, prepared_, "DELETE FROM accounts WHERE id = $1").bind(id).run()) > 0;
+    Query(link_, "DELETE FROM play_totals WHERE player_id = $1").bind(id).run();
+    std::erase_if(totals_, [id](const auto& total) { return total.first.first == id; });
+    return changes(Query(link_, "DELETE FROM accounts WHERE id = $1").bind(id).run()) > 0;
   }
 
   void grantReset(std::int64_t id, std::int64_t now) override {
-    Query(c_, prepared_,
+    Query(link_,
           "INSERT INTO reset_grants (player_id, granted_at) VALUES ($1, $2) ON CONFLICT (player_id) DO UPDATE SET "
           "granted_at = EXCLUDED.granted_at")
         .bind(id)
@@ -169,7 +230,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   bool takeResetGrant(std::int64_t id, std::int64_t notBefore) override {
-    return changes(Query(c_, prepared_, "DELETE FROM reset_grants WHERE player_id = $1 AND granted_at >= $2")
+    return changes(Query(link_, "DELETE FROM reset_grants WHERE player_id = $1 AND granted_at >= $2")
                        .bind(id)
                        .bind(notBefore)
                        .run()) > 0;
@@ -177,54 +238,54 @@ class PostgresTransaction : public StorageTransaction {
 
   void insertCredential(std::int64_t playerId, const std::string& hash, std::int64_t now,
                         std::int64_t expiresAt) override {
-    Query(c_, prepared_, "DELETE FROM player_credentials WHERE player_id = $1 AND expires_at <= $2")
-        .bind(playerId)
-        .bind(now)
-        .run();
-    Query(c_, prepared_, "INSERT INTO player_credentials (credential_hash, player_id, expires_at) VALUES ($1, $2, $3)")
+    // One statement: the expired ones go as the new one comes.
+    Query(link_,
+          "WITH expired AS (DELETE FROM player_credentials WHERE player_id = $2 AND expires_at <= $4) INSERT INTO "
+          "player_credentials (credential_hash, player_id, expires_at) VALUES ($1, $2, $3)")
         .bind(hash)
         .bind(playerId)
         .bind(expiresAt)
+        .bind(now)
         .run();
   }
 
   std::optional<std::int64_t> credentialOwner(const std::string& hash, std::int64_t now) override {
-    auto r =
-        Query(c_, prepared_, "SELECT player_id FROM player_credentials WHERE credential_hash = $1 AND expires_at > $2")
-            .bind(hash)
-            .bind(now)
-            .run();
+    auto r = Query(link_, "SELECT player_id FROM player_credentials WHERE credential_hash = $1 AND expires_at > $2")
+                 .bind(hash)
+                 .bind(now)
+                 .run();
     if (PQntuples(r.get()) == 0) return std::nullopt;
     return integer(r, 0, 0);
   }
 
   void revokeCredentials(std::int64_t playerId, const std::string& keep) override {
-    Query(c_, prepared_, "DELETE FROM player_credentials WHERE player_id = $1 AND credential_hash <> $2")
+    Query(link_, "DELETE FROM player_credentials WHERE player_id = $1 AND credential_hash <> $2")
         .bind(playerId)
         .bind(keep)
         .run();
   }
 
   bool insertSession(const SessionRow& s) override {
-    Query q(c_, prepared_,
-            std::string("INSERT INTO sessions (") + SESSION_COLUMNS +
-                ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (" + SESSION_KEY + ") DO NOTHING");
+    // The session and the running total it adds to in one statement: the total keeps the trophy
+    // count one lookup away however many sessions there are, and changes only when the session
+    // was new.
+    Query q(link_, std::string("WITH stored AS (INSERT INTO sessions (") + SESSION_COLUMNS +
+                       ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (" + SESSION_KEY +
+                       ") DO NOTHING RETURNING player_id, game_id, played_seconds) INSERT INTO play_totals "
+                       "(player_id, game_id, played_seconds) SELECT player_id, game_id, played_seconds FROM stored ON "
+                       "CONFLICT (player_id, game_id) DO UPDATE SET played_seconds = play_totals.played_seconds + "
+                       "EXCLUDED.played_seconds RETURNING played_seconds");
     q.bind(s.playerId).bind(s.gameId).bind(s.gameInfoJson).bind(s.gameData).bind(s.dateStart).bind(s.dateEnd);
     q.bind(s.userAgent).bind(s.playedSeconds);
-    if (changes(q.run()) == 0) return false;
-    // The running total keeps the trophy count one lookup away, however many sessions there are.
-    Query(c_, prepared_,
-          "INSERT INTO play_totals (player_id, game_id, played_seconds) VALUES ($1, $2, $3) ON CONFLICT (player_id, "
-          "game_id) DO UPDATE SET played_seconds = play_totals.played_seconds + EXCLUDED.played_seconds")
-        .bind(s.playerId)
-        .bind(s.gameId)
-        .bind(s.playedSeconds)
-        .run();
+    auto r = q.run();
+    if (PQntuples(r.get()) == 0) return false;
+    totals_[{s.playerId, s.gameId}] = integer(r, 0, 0);
     return true;
   }
 
   std::int64_t playedSeconds(std::int64_t playerId, int gameId) override {
-    auto r = Query(c_, prepared_, "SELECT played_seconds FROM play_totals WHERE player_id = $1 AND game_id = $2")
+    if (auto known = totals_.find({playerId, gameId}); known != totals_.end()) return known->second;
+    auto r = Query(link_, "SELECT played_seconds FROM play_totals WHERE player_id = $1 AND game_id = $2")
                  .bind(playerId)
                  .bind(gameId)
                  .run();
@@ -232,7 +293,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::optional<std::pair<std::string, std::string>> newestGameData(std::int64_t playerId, int gameId) override {
-    auto r = Query(c_, prepared_,
+    auto r = Query(link_,
                    "SELECT game_data, date_end FROM sessions WHERE player_id = $1 AND game_id = $2 AND game_data IS "
                    "NOT NULL ORDER BY date_end DESC, id DESC LIMIT 1")
                  .bind(playerId)
@@ -243,10 +304,9 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::vector<std::pair<int, std::int64_t>> playTotalsOf(std::int64_t playerId) override {
-    auto r =
-        Query(c_, prepared_, "SELECT game_id, played_seconds FROM play_totals WHERE player_id = $1 ORDER BY game_id")
-            .bind(playerId)
-            .run();
+    auto r = Query(link_, "SELECT game_id, played_seconds FROM play_totals WHERE player_id = $1 ORDER BY game_id")
+                 .bind(playerId)
+                 .run();
     std::vector<std::pair<int, std::int64_t>> totals;
     for (int i = 0; i < PQntuples(r.get()); ++i)
       totals.emplace_back(static_cast<int>(integer(r, i, 0)), integer(r, i, 1));
@@ -257,13 +317,12 @@ class PostgresTransaction : public StorageTransaction {
     // Every server on the database purges at its start and daily after it: one at a time, so two
     // never lock the same old rows in different orders (a deadlock that would fail one of them),
     // and the later one finds the work done. The lock ends with the transaction.
-    exec(c_, "SELECT pg_advisory_xact_lock(726174)");
-    return changes(Query(c_, prepared_, PURGE_SESSIONS_SQL).bind(dateEnd).run());
+    Query(link_, "SELECT pg_advisory_xact_lock(726174)").run();
+    return changes(Query(link_, PURGE_SESSIONS_SQL).bind(dateEnd).run());
   }
 
   std::vector<SessionRow> sessionsOf(std::int64_t playerId) override {
-    auto r = Query(c_, prepared_,
-                   std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE player_id = $1 ORDER BY id")
+    auto r = Query(link_, std::string("SELECT ") + SESSION_COLUMNS + " FROM sessions WHERE player_id = $1 ORDER BY id")
                  .bind(playerId)
                  .run();
     std::vector<SessionRow> rows;
@@ -283,7 +342,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   void setLatestVersion(const LatestVersionRow& v) override {
-    Query(c_, prepared_,
+    Query(link_,
           "INSERT INTO latest_versions (game_id, os, version, store_link) VALUES ($1, $2, $3, $4) ON CONFLICT "
           "(game_id, os) DO UPDATE SET version = EXCLUDED.version, store_link = EXCLUDED.store_link")
         .bind(v.gameId)
@@ -294,8 +353,7 @@ class PostgresTransaction : public StorageTransaction {
   }
 
   std::vector<LatestVersionRow> latestVersions(int gameId) override {
-    auto r = Query(c_, prepared_,
-                   "SELECT game_id, os, version, store_link FROM latest_versions WHERE game_id = $1 ORDER BY os")
+    auto r = Query(link_, "SELECT game_id, os, version, store_link FROM latest_versions WHERE game_id = $1 ORDER BY os")
                  .bind(gameId)
                  .run();
     std::vector<LatestVersionRow> rows;
@@ -305,8 +363,10 @@ class PostgresTransaction : public StorageTransaction {
   }
 
  private:
-  PGconn* c_;
-  PostgresStorage::Prepared& prepared_;
+  Link link_;
+  // The played totals this transaction has changed, as its own statements returned them: their
+  // rows stay locked by it until it ends, so no other transaction can have changed them since.
+  std::map<std::pair<std::int64_t, int>, std::int64_t> totals_;
 };
 
 }  // namespace
@@ -376,13 +436,20 @@ void PostgresStorage::transact(const std::function<void(StorageTransaction&)>& w
     PQreset(conn);
     prepared.clear();
   }
-  exec(conn, "BEGIN");
+  PostgresTransaction tx(conn, prepared);
   try {
-    PostgresTransaction tx(conn, prepared);
     work(tx);
-    exec(conn, "COMMIT");
+    // A failed statement whose error the work caught would make COMMIT a silent rollback.
+    if (PQtransactionStatus(conn) == PQTRANS_INERROR) throw StorageError("PostgreSQL: the transaction failed");
+    if (tx.open()) exec(conn, "COMMIT");
   } catch (...) {
-    PQclear(PQexec(conn, "ROLLBACK"));
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
+      // A pipeline left half read: only a new session puts the connection in a known state.
+      PQreset(conn);
+      prepared.clear();
+    } else if (PQtransactionStatus(conn) != PQTRANS_IDLE) {
+      PQclear(PQexec(conn, "ROLLBACK"));
+    }
     throw;
   }
 }

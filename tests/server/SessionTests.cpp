@@ -62,6 +62,24 @@ TEST_P(ServerSessions, SessionsStartingInTheSameSecondAreAllKept) {
   EXPECT_EQ(reply<Types::TrophiesData>(Endpoints::Trophies(7, id)).trophies, 2);  // 20 minutes
 }
 
+// A session repeated within one batch is stored and counted once, also when the repeat comes last
+// and so decides the trophies the reply gives; another game's total is untouched.
+TEST_P(ServerSessions, ASessionRepeatedInOneBatchCountsOnce) {
+  std::string id = registerPlayer("noa");
+  const auto twelve = sessionJson(id, "2026-03-04 10:00:00", "2026-03-04 10:12:00");
+  auto r = reply<Types::ReportSessionsResultData>(Endpoints::ReportSessions(
+      batch({twelve, sessionJson(id, "2026-03-04 11:00:00", "2026-03-04 11:09:30"), twelve,
+             sessionJson(id, "2026-03-04 12:00:00", "2026-03-04 12:30:00", std::nullopt, 8), twelve})));
+  EXPECT_EQ(r.s, 1000);
+  EXPECT_EQ(r.processed, 5);
+  EXPECT_EQ(r.trophies, 2);  // 21.5 minutes of game 7, not 33.5
+  EXPECT_EQ(reply<Types::TrophiesData>(Endpoints::Trophies(7, id)).trophies, 2);
+  EXPECT_EQ(reply<Types::TrophiesData>(Endpoints::Trophies(8, id)).trophies, 3);
+  std::vector<vum::server::SessionRow> stored;
+  storage_->transact([&](vum::server::StorageTransaction& tx) { stored = tx.sessionsOf(std::stoll(id)); });
+  EXPECT_EQ(stored.size(), 3u);
+}
+
 // Bad sessions are counted as not processed and dropped; the good ones of the same batch stay,
 // and the batch is confirmed so the client does not send the bad ones for ever.
 TEST_P(ServerSessions, MalformedSessionsAreRejectedAlone) {

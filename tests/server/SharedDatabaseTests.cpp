@@ -59,8 +59,9 @@ class TwoServersOneDatabase : public ServerTest {
  protected:
   // A second service on the same database, with a connection pool of its own where the storage
   // has one (PostgreSQL); it holds its requests before their transaction numbered pauseAt (none
-  // for 0). Gives the reply's body.
-  std::future<std::string> onSecondServer(const Endpoints::Request& request, int pauseAt = 0) {
+  // for 0). The request carries `credential` where one is given. Gives the reply's body.
+  std::future<std::string> onSecondServer(const Endpoints::Request& request, int pauseAt = 0,
+                                          const std::optional<std::string>& credential = std::nullopt) {
     if (!second_) {
 #ifdef VUM_SERVER_WITH_POSTGRES
       if (GetParam() == Backend::Postgres)
@@ -73,12 +74,12 @@ class TwoServersOneDatabase : public ServerTest {
           vum::server::ServiceSettings{config_.hashCost, config_.maxFailedLogins, config_.lockoutSeconds},
           [this] { return now_.load(); });
     }
-    return std::async(std::launch::async, [this, request] {
+    return std::async(std::launch::async, [this, request, credential] {
       std::string body;
       for (const auto& [name, value] : request.form)
         body += (body.empty() ? "" : "&") + vum::server::FormFields::encode(name) + "=" +
                 vum::server::FormFields::encode(value);
-      return second_->handle(true, request.path, vum::server::FormFields::parse(body)).body;
+      return second_->handle(true, request.path, vum::server::FormFields::parse(body), {}, credential).body;
     });
   }
   // Held after it has read the account, while the slow check would run.
@@ -158,6 +159,27 @@ TEST_P(TwoServersOneDatabase, CredentialsAndTheirRevocationHoldOnBothServers) {
   ASSERT_TRUE(deleted);
   EXPECT_EQ(deleted->s, 200);
   EXPECT_EQ(postWithCredential(Endpoints::Trophies(7, id), fromFirst).status, 403);
+}
+
+// A report sent again while the first is still being stored (a client that timed out) reaches
+// the other server: both race on the same sessions, which are stored and counted once.
+TEST_P(TwoServersOneDatabase, OneReportRacingOnBothServersIsStoredOnce) {
+  std::string id = registerPlayer("ivo");
+  const auto report = Endpoints::ReportSessions(batch({sessionJson(id, "2026-06-01 10:00:00", "2026-06-01 10:12:00"),
+                                                       sessionJson(id, "2026-06-01 11:00:00", "2026-06-01 11:09:30")}));
+  std::vector<std::future<std::string>> fromSecond;
+  for (int i = 0; i < 4; ++i) fromSecond.push_back(onSecondServer(report, 0, credentialOf(id)));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(reply<Types::ReportSessionsResultData>(report).trophies, 2);
+  for (auto& body : fromSecond) {
+    auto r = engine::json::read<Types::ReportSessionsResultData>(body.get());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->s, 1000);
+    EXPECT_EQ(r->trophies, 2);
+  }
+  std::vector<vum::server::SessionRow> stored;
+  storage_->transact([&](vum::server::StorageTransaction& tx) { stored = tx.sessionsOf(std::stoll(id)); });
+  EXPECT_EQ(stored.size(), 2u);
+  EXPECT_EQ(reply<Types::TrophiesData>(Endpoints::Trophies(7, id)).trophies, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, TwoServersOneDatabase, testing::Values(Backend::Sqlite, Backend::Postgres),
