@@ -444,11 +444,10 @@ void SqliteStorage::createSchema() {
       const std::string copy = std::string("INSERT INTO sessions (id, ") + SESSION_COLUMNS + ") SELECT id, " +
                                SESSION_COLUMNS + " FROM sessions_before_rekey";
       exec(copy.c_str());
-      // The id counter carries over, so sessions stored from now on still come after every
-      // earlier one by id (the newest save is found by id among equal end dates).
-      exec(
-          "UPDATE sqlite_sequence SET seq = max(seq, (SELECT seq FROM sqlite_sequence WHERE name = "
-          "'sessions_before_rekey')) WHERE name = 'sessions'; DROP TABLE sessions_before_rekey");
+      // The ids carry over, so sessions stored from now on still come after every earlier one
+      // by id (the newest save is found by id among equal end dates): a new row id is one more
+      // than the largest.
+      exec("DROP TABLE sessions_before_rekey");
       ServerLog::write("sessions are now kept once per player, game, start and end");
     }
     exec("COMMIT");
