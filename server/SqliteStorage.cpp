@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/GatheredLogWrites.h"
 #include "server/ServerLog.h"
 #include "server/StorageSchema.h"
 
@@ -337,8 +338,9 @@ void keepOwnerOnly(const std::filesystem::path& file) {
 SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync)
     : logFile_(file.string() + "-wal"), fullSync_(fullSync) {
   keepOwnerOnly(file);
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
+  // The writer appends a commit's log pages with one system call (see GatheredLogWrites.h).
+  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      gatheredLogWritesVfs()) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw StorageError("cannot open " + file.string() + ": " + message);
