@@ -23,19 +23,19 @@ constexpr std::size_t MOST_HELD_BYTES = std::size_t{4} << 20;
 constexpr std::size_t MOST_WRITTEN_AT_ONCE = 0x1ffff;
 
 // The first lock of the shared index is its writer's, as every SQLite process knows it.
-constexpr int WRITE_LOCK = 0;
+constexpr int INDEX_WRITE_LOCK = 0;
 
 sqlite3_vfs* realVfs = nullptr;
 
 // Every file this file system opens has room for one of these before the real file. A database
 // file and its log are wrapped; other files (journals of temporary tables) are the real file
 // itself, opened in the same place.
-struct File {
-  sqlite3_file base;  // first: SQLite sees a File as its sqlite3_file
+struct GatheredFile {
+  sqlite3_file base;  // first: SQLite sees a GatheredFile as its sqlite3_file
   sqlite3_file* real = nullptr;
   bool isLog = false;
-  File* log = nullptr;       // a database file's open log, which its index locks write out
-  File* database = nullptr;  // a log's database file
+  GatheredFile* log = nullptr;       // a database file's open log, which its index locks write out
+  GatheredFile* database = nullptr;  // a log's database file
   // The log's frames not yet written: held[0] goes at heldAt.
   std::vector<unsigned char> held;
   sqlite3_int64 heldAt = 0;
@@ -43,13 +43,13 @@ struct File {
   bool commitOpen = false;  // that header is a commit's
 };
 
-File& of(sqlite3_file* f) { return *reinterpret_cast<File*>(f); }
+GatheredFile& gatheredFile(sqlite3_file* f) { return *reinterpret_cast<GatheredFile*>(f); }
 
-sqlite3_int64 heldEnd(const File& f) { return f.heldAt + static_cast<sqlite3_int64>(f.held.size()); }
+sqlite3_int64 heldEnd(const GatheredFile& f) { return f.heldAt + static_cast<sqlite3_int64>(f.held.size()); }
 
 // On a failure, what was not written stays held, to be written before anything else (a commit
 // then fails at its own frame).
-int writeHeld(File& f) {
+int writeHeld(GatheredFile& f) {
   std::size_t done = 0;
   int rc = SQLITE_OK;
   while (done < f.held.size() && rc == SQLITE_OK) {
@@ -66,22 +66,22 @@ int writeHeld(File& f) {
 
 // For the index's locks and barriers, which belong to the database file.
 int writeLogOf(sqlite3_file* database) {
-  File& d = of(database);
+  GatheredFile& d = gatheredFile(database);
   return d.log ? writeHeld(*d.log) : SQLITE_OK;
 }
 
-void hold(File& f, const void* data, int bytes, sqlite3_int64 at) {
+void holdFrame(GatheredFile& f, const void* data, int bytes, sqlite3_int64 at) {
   if (f.held.empty()) f.heldAt = at;
   const auto* p = static_cast<const unsigned char*>(data);
   f.held.insert(f.held.end(), p, p + bytes);
 }
 
 int logWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 at) {
-  File& f = of(file);
+  GatheredFile& f = gatheredFile(file);
   const bool follows = !f.held.empty() && at == heldEnd(f);
   if (f.frameOpen && follows && bytes != FRAME_HEADER_BYTES) {
     // The page of the frame held last.
-    hold(f, data, bytes, at);
+    holdFrame(f, data, bytes, at);
     const bool commit = f.commitOpen;
     f.frameOpen = f.commitOpen = false;
     return commit || f.held.size() >= MOST_HELD_BYTES ? writeHeld(f) : SQLITE_OK;
@@ -93,7 +93,7 @@ int logWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 at) 
     // A commit's header is held only behind frames of its own transaction, where its page
     // follows at once; alone, it may be one SQLite writes again (with new checksums).
     if (!commit || follows) {
-      hold(f, data, bytes, at);
+      holdFrame(f, data, bytes, at);
       f.frameOpen = true;
       f.commitOpen = commit;
       return SQLITE_OK;
@@ -103,14 +103,14 @@ int logWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 at) 
   return f.real->pMethods->xWrite(f.real, data, bytes, at);
 }
 
-int fileClose(sqlite3_file* file) {
-  File& f = of(file);
+int gatheredClose(sqlite3_file* file) {
+  GatheredFile& f = gatheredFile(file);
   // What cannot be written now is dropped with the file (as at a lock's release).
   int rc = f.isLog ? writeHeld(f) : SQLITE_OK;
   if (f.isLog && f.database) f.database->log = nullptr;
   if (!f.isLog && f.log) f.log->database = nullptr;
   int closed = f.real->pMethods->xClose(f.real);
-  f.~File();
+  f.~GatheredFile();
   return rc != SQLITE_OK ? rc : closed;
 }
 
@@ -118,38 +118,44 @@ int fileClose(sqlite3_file* file) {
 template <typename... A>
 int thenLog(sqlite3_file* file, int (*sqlite3_io_methods::*method)(sqlite3_file*, A...),
             std::type_identity_t<A>... args) {
-  File& f = of(file);
+  GatheredFile& f = gatheredFile(file);
   if (f.isLog)
     if (int rc = writeHeld(f); rc != SQLITE_OK) return rc;
   return (f.real->pMethods->*method)(f.real, args...);
 }
 
-int fileRead(sqlite3_file* file, void* data, int bytes, sqlite3_int64 at) {
+int gatheredRead(sqlite3_file* file, void* data, int bytes, sqlite3_int64 at) {
   return thenLog(file, &sqlite3_io_methods::xRead, data, bytes, at);
 }
-int fileWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 at) {
-  if (of(file).isLog) return logWrite(file, data, bytes, at);
-  return of(file).real->pMethods->xWrite(of(file).real, data, bytes, at);
+int gatheredWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 at) {
+  if (gatheredFile(file).isLog) return logWrite(file, data, bytes, at);
+  return gatheredFile(file).real->pMethods->xWrite(gatheredFile(file).real, data, bytes, at);
 }
-int fileTruncate(sqlite3_file* file, sqlite3_int64 size) { return thenLog(file, &sqlite3_io_methods::xTruncate, size); }
-int fileSync(sqlite3_file* file, int flags) { return thenLog(file, &sqlite3_io_methods::xSync, flags); }
-int fileSize(sqlite3_file* file, sqlite3_int64* size) { return thenLog(file, &sqlite3_io_methods::xFileSize, size); }
-int fileLock(sqlite3_file* file, int level) { return thenLog(file, &sqlite3_io_methods::xLock, level); }
-int fileUnlock(sqlite3_file* file, int level) { return thenLog(file, &sqlite3_io_methods::xUnlock, level); }
-int fileCheckReservedLock(sqlite3_file* file, int* out) {
+int gatheredTruncate(sqlite3_file* file, sqlite3_int64 size) {
+  return thenLog(file, &sqlite3_io_methods::xTruncate, size);
+}
+int gatheredSync(sqlite3_file* file, int flags) { return thenLog(file, &sqlite3_io_methods::xSync, flags); }
+int gatheredSize(sqlite3_file* file, sqlite3_int64* size) {
+  return thenLog(file, &sqlite3_io_methods::xFileSize, size);
+}
+int gatheredLock(sqlite3_file* file, int level) { return thenLog(file, &sqlite3_io_methods::xLock, level); }
+int gatheredUnlock(sqlite3_file* file, int level) { return thenLog(file, &sqlite3_io_methods::xUnlock, level); }
+int gatheredCheckReservedLock(sqlite3_file* file, int* out) {
   return thenLog(file, &sqlite3_io_methods::xCheckReservedLock, out);
 }
-int fileControl(sqlite3_file* file, int op, void* arg) {
+int gatheredControl(sqlite3_file* file, int op, void* arg) {
   return thenLog(file, &sqlite3_io_methods::xFileControl, op, arg);
 }
-int fileSectorSize(sqlite3_file* file) { return of(file).real->pMethods->xSectorSize(of(file).real); }
-int fileDeviceCharacteristics(sqlite3_file* file) {
-  return of(file).real->pMethods->xDeviceCharacteristics(of(file).real);
+int gatheredSectorSize(sqlite3_file* file) {
+  return gatheredFile(file).real->pMethods->xSectorSize(gatheredFile(file).real);
 }
-int fileShmMap(sqlite3_file* file, int region, int bytes, int extend, void volatile** out) {
-  return of(file).real->pMethods->xShmMap(of(file).real, region, bytes, extend, out);
+int gatheredDeviceCharacteristics(sqlite3_file* file) {
+  return gatheredFile(file).real->pMethods->xDeviceCharacteristics(gatheredFile(file).real);
 }
-int fileShmLock(sqlite3_file* file, int offset, int n, int flags) {
+int gatheredShmMap(sqlite3_file* file, int region, int bytes, int extend, void volatile** out) {
+  return gatheredFile(file).real->pMethods->xShmMap(gatheredFile(file).real, region, bytes, extend, out);
+}
+int gatheredShmLock(sqlite3_file* file, int offset, int n, int flags) {
   // Taking a lock: what the log holds is written first, or the lock is not taken.
   int rc = writeLogOf(file);
   if (rc != SQLITE_OK && (flags & SQLITE_SHM_LOCK) != 0) return rc;
@@ -157,57 +163,57 @@ int fileShmLock(sqlite3_file* file, int offset, int n, int flags) {
   // commit's frames are written before it returns), and another writer may reuse their place in
   // the log once the lock is gone, so frames that could not be written are dropped, not kept
   // for later. (Other locks let go keep them.)
-  if (rc != SQLITE_OK && offset <= WRITE_LOCK && WRITE_LOCK < offset + n) {
-    File& log = *of(file).log;
+  if (rc != SQLITE_OK && offset <= INDEX_WRITE_LOCK && INDEX_WRITE_LOCK < offset + n) {
+    GatheredFile& log = *gatheredFile(file).log;
     log.held.clear();
     log.frameOpen = log.commitOpen = false;
   }
-  return of(file).real->pMethods->xShmLock(of(file).real, offset, n, flags);
+  return gatheredFile(file).real->pMethods->xShmLock(gatheredFile(file).real, offset, n, flags);
 }
-void fileShmBarrier(sqlite3_file* file) {
+void gatheredShmBarrier(sqlite3_file* file) {
   writeLogOf(file);  // on a failure, the frames stay held and the next write tries again
-  of(file).real->pMethods->xShmBarrier(of(file).real);
+  gatheredFile(file).real->pMethods->xShmBarrier(gatheredFile(file).real);
 }
-int fileShmUnmap(sqlite3_file* file, int deleteFlag) {
+int gatheredShmUnmap(sqlite3_file* file, int deleteFlag) {
   writeLogOf(file);
-  return of(file).real->pMethods->xShmUnmap(of(file).real, deleteFlag);
+  return gatheredFile(file).real->pMethods->xShmUnmap(gatheredFile(file).real, deleteFlag);
 }
-int fileFetch(sqlite3_file* file, sqlite3_int64 at, int bytes, void** out) {
-  return of(file).real->pMethods->xFetch(of(file).real, at, bytes, out);
+int gatheredFetch(sqlite3_file* file, sqlite3_int64 at, int bytes, void** out) {
+  return gatheredFile(file).real->pMethods->xFetch(gatheredFile(file).real, at, bytes, out);
 }
-int fileUnfetch(sqlite3_file* file, sqlite3_int64 at, void* page) {
-  return of(file).real->pMethods->xUnfetch(of(file).real, at, page);
+int gatheredUnfetch(sqlite3_file* file, sqlite3_int64 at, void* page) {
+  return gatheredFile(file).real->pMethods->xUnfetch(gatheredFile(file).real, at, page);
 }
 
-const sqlite3_io_methods methods = {3,
-                                    fileClose,
-                                    fileRead,
-                                    fileWrite,
-                                    fileTruncate,
-                                    fileSync,
-                                    fileSize,
-                                    fileLock,
-                                    fileUnlock,
-                                    fileCheckReservedLock,
-                                    fileControl,
-                                    fileSectorSize,
-                                    fileDeviceCharacteristics,
-                                    fileShmMap,
-                                    fileShmLock,
-                                    fileShmBarrier,
-                                    fileShmUnmap,
-                                    fileFetch,
-                                    fileUnfetch};
+const sqlite3_io_methods gatheredMethods = {3,
+                                            gatheredClose,
+                                            gatheredRead,
+                                            gatheredWrite,
+                                            gatheredTruncate,
+                                            gatheredSync,
+                                            gatheredSize,
+                                            gatheredLock,
+                                            gatheredUnlock,
+                                            gatheredCheckReservedLock,
+                                            gatheredControl,
+                                            gatheredSectorSize,
+                                            gatheredDeviceCharacteristics,
+                                            gatheredShmMap,
+                                            gatheredShmLock,
+                                            gatheredShmBarrier,
+                                            gatheredShmUnmap,
+                                            gatheredFetch,
+                                            gatheredUnfetch};
 
 constexpr std::size_t realOffset() {
   constexpr std::size_t align = alignof(std::max_align_t);
-  return (sizeof(File) + align - 1) / align * align;
+  return (sizeof(GatheredFile) + align - 1) / align * align;
 }
 
-int open(sqlite3_vfs* /*vfs*/, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+int openGathered(sqlite3_vfs* /*vfs*/, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
   if ((flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL)) == 0)
     return realVfs->xOpen(realVfs, name, file, flags, outFlags);
-  auto* f = new (file) File{};
+  auto* f = new (file) GatheredFile{};
   f->base.pMethods = nullptr;
   f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<unsigned char*>(file) + realOffset());
   int rc = realVfs->xOpen(realVfs, name, f->real, flags, outFlags);
@@ -217,7 +223,7 @@ int open(sqlite3_vfs* /*vfs*/, sqlite3_filename name, sqlite3_file* file, int fl
       if (f->real->pMethods) f->real->pMethods->xClose(f->real);
       rc = SQLITE_CANTOPEN;
     }
-    f->~File();
+    f->~GatheredFile();
     file->pMethods = nullptr;
     return rc;
   }
@@ -225,12 +231,12 @@ int open(sqlite3_vfs* /*vfs*/, sqlite3_filename name, sqlite3_file* file, int fl
     f->isLog = true;
     // SQLite names a log with a pointer that leads to its database's open file.
     sqlite3_file* database = sqlite3_database_file_object(name);
-    if (database && database->pMethods == &methods) {
-      f->database = &of(database);
+    if (database && database->pMethods == &gatheredMethods) {
+      f->database = &gatheredFile(database);
       f->database->log = f;
     }
   }
-  f->base.pMethods = &methods;
+  f->base.pMethods = &gatheredMethods;
   return SQLITE_OK;
 }
 
@@ -247,7 +253,7 @@ const char* gatheredLogWritesVfs() {
     gathering.szOsFile = static_cast<int>(realOffset()) + realVfs->szOsFile;
     gathering.pNext = nullptr;
     gathering.zName = "vum-gathered-log";
-    gathering.xOpen = open;
+    gathering.xOpen = openGathered;
     if (sqlite3_vfs_register(&gathering, 0) != SQLITE_OK) throw std::runtime_error("cannot register an SQLite VFS");
   });
   return gathering.zName;
