@@ -70,10 +70,17 @@ int writeLogOf(sqlite3_file* database) {
   return d.log ? writeHeld(*d.log) : SQLITE_OK;
 }
 
-void holdFrame(GatheredFile& f, const void* data, int bytes, sqlite3_int64 at) {
-  if (f.held.empty()) f.heldAt = at;
+// False when there is no memory for it: the write then goes to the file at once, after what
+// is held (no exception may leave SQLite's callbacks).
+bool holdFrame(GatheredFile& f, const void* data, int bytes, sqlite3_int64 at) {
   const auto* p = static_cast<const unsigned char*>(data);
-  f.held.insert(f.held.end(), p, p + bytes);
+  try {
+    f.held.insert(f.held.end(), p, p + bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (f.held.size() == static_cast<std::size_t>(bytes)) f.heldAt = at;
+  return true;
 }
 
 int logWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 at) {
@@ -81,10 +88,11 @@ int logWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 at) 
   const bool follows = !f.held.empty() && at == heldEnd(f);
   if (f.frameOpen && follows && bytes != FRAME_HEADER_BYTES) {
     // The page of the frame held last.
-    holdFrame(f, data, bytes, at);
-    const bool commit = f.commitOpen;
-    f.frameOpen = f.commitOpen = false;
-    return commit || f.held.size() >= MOST_HELD_BYTES ? writeHeld(f) : SQLITE_OK;
+    if (holdFrame(f, data, bytes, at)) {
+      const bool commit = f.commitOpen;
+      f.frameOpen = f.commitOpen = false;
+      return commit || f.held.size() >= MOST_HELD_BYTES ? writeHeld(f) : SQLITE_OK;
+    }
   }
   if (bytes == FRAME_HEADER_BYTES && !f.frameOpen && (f.held.empty() || follows)) {
     // A frame header: bytes 4-7 hold the database's size after a commit, 0 in other frames.
@@ -92,8 +100,7 @@ int logWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 at) 
     const bool commit = (p[4] | p[5] | p[6] | p[7]) != 0;
     // A commit's header is held only behind frames of its own transaction, where its page
     // follows at once; alone, it may be one SQLite writes again (with new checksums).
-    if (!commit || follows) {
-      holdFrame(f, data, bytes, at);
+    if ((!commit || follows) && holdFrame(f, data, bytes, at)) {
       f.frameOpen = true;
       f.commitOpen = commit;
       return SQLITE_OK;
