@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "server/GatheredLogWrites.h"
 #include "server/ServerLog.h"
 #include "server/StorageSchema.h"
 
@@ -337,8 +338,9 @@ void keepOwnerOnly(const std::filesystem::path& file) {
 SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync)
     : logFile_(file.string() + "-wal"), fullSync_(fullSync) {
   keepOwnerOnly(file);
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
+  // The writer appends a commit's log pages with one system call (see GatheredLogWrites.h).
+  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      gatheredLogWritesVfs()) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw StorageError("cannot open " + file.string() + ": " + message);
@@ -444,11 +446,10 @@ void SqliteStorage::createSchema() {
       const std::string copy = std::string("INSERT INTO sessions (id, ") + SESSION_COLUMNS + ") SELECT id, " +
                                SESSION_COLUMNS + " FROM sessions_before_rekey";
       exec(copy.c_str());
-      // The id counter carries over, so sessions stored from now on still come after every
-      // earlier one by id (the newest save is found by id among equal end dates).
-      exec(
-          "UPDATE sqlite_sequence SET seq = max(seq, (SELECT seq FROM sqlite_sequence WHERE name = "
-          "'sessions_before_rekey')) WHERE name = 'sessions'; DROP TABLE sessions_before_rekey");
+      // The ids carry over, so sessions stored from now on still come after every earlier one
+      // by id (the newest save is found by id among equal end dates): a new row id is one more
+      // than the largest.
+      exec("DROP TABLE sessions_before_rekey");
       ServerLog::write("sessions are now kept once per player, game, start and end");
     }
     exec("COMMIT");

@@ -6,9 +6,9 @@ namespace vum::server {
 
 enum class SqlDialect { Sqlite, Postgres };
 
-// The server's tables, written once for both storages; the dialect only decides how an id and a
-// 64-bit number are declared. Every statement creates only what is missing, so it runs at each
-// start on new and existing databases alike.
+// The server's tables, written once for both storages; the dialect decides how an id and a
+// 64-bit number are declared and which indexes the sessions have. Every statement creates only
+// what is missing, so it runs at each start on new and existing databases alike.
 std::string schemaSql(SqlDialect dialect);
 
 // The columns of an account, in the order the storages read them.

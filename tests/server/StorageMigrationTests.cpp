@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -149,6 +151,85 @@ TEST_P(StorageMigration, TheOldSessionKeyIsReplacedWithoutLosingRows) {
         EXPECT_EQ(tx.playedSeconds(5, 7), 960);
       }
     });
+  }
+}
+
+// The sessions table as databases made before the key's indexes were one have it, its id an
+// AUTOINCREMENT one, with a counter that has passed the largest id left.
+const char* FORMER_SESSIONS_TABLE = R"SQL(
+CREATE TABLE sessions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL,
+  game_id INTEGER NOT NULL,
+  game_info TEXT NOT NULL,
+  game_data TEXT,
+  date_start TEXT NOT NULL,
+  date_end TEXT NOT NULL,
+  user_agent TEXT NOT NULL,
+  played_seconds INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX sessions_once ON sessions (player_id, game_id, date_start, date_end);
+CREATE INDEX sessions_by_end ON sessions (player_id, game_id, date_end);
+INSERT INTO sqlite_sequence (name, seq) VALUES ('sessions', 40);
+)SQL";
+
+std::int64_t largestSessionId(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  std::int64_t id = -1;
+  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT max(id) FROM sessions", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      id = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return id;
+}
+
+// Sessions are told apart by id among equal end dates: the session stored last must come last
+// and carry the newest save, also after the session with the largest id was purged, in a new
+// database and in one made with the former table (whose ids go on after its counter).
+TEST(StorageSessionIds, ASessionStoredLaterComesLaterAfterTheLargestIdWasPurged) {
+  for (bool former : {false, true}) {
+    SCOPED_TRACE(former ? "former table" : "new database");
+    testing_support::TempFolder folder;
+    const auto file = folder / "platform.db";
+    if (former) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      int rc = sqlite3_exec(db, FORMER_SESSIONS_TABLE, nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      ASSERT_EQ(rc, SQLITE_OK);
+    }
+    auto saved = [](const std::string& start, const std::string& end, std::optional<std::string> save) {
+      auto row = migratedSession(start, end);
+      row.gameData = std::move(save);
+      return row;
+    };
+    {
+      vum::server::SqliteStorage storage(file, true);
+      storage.transact([&](vum::server::StorageTransaction& tx) {
+        ASSERT_TRUE(tx.insertSession(saved("2026-03-01 09:00:00", "2026-03-01 10:00:00", "first")));
+        ASSERT_TRUE(tx.insertSession(saved("2026-01-01 09:00:00", "2026-01-01 10:00:00", std::nullopt)));
+      });
+      storage.transact([&](vum::server::StorageTransaction& tx) {
+        EXPECT_EQ(tx.purgeSessionsEndedBefore("2026-02-01 00:00:00"), 1);
+      });
+    }
+    vum::server::SqliteStorage storage(file, true);
+    storage.transact([&](vum::server::StorageTransaction& tx) {
+      EXPECT_TRUE(tx.insertSession(saved("2026-03-01 09:30:00", "2026-03-01 10:00:00", "second")));
+      EXPECT_FALSE(tx.insertSession(saved("2026-03-01 09:30:00", "2026-03-01 10:00:00", "again")));
+      auto rows = tx.sessionsOf(5);
+      ASSERT_EQ(rows.size(), 2u);
+      EXPECT_EQ(rows[0].gameData, "first");
+      EXPECT_EQ(rows[1].gameData, "second");
+      EXPECT_EQ(tx.newestGameData(5, 7), std::make_pair(std::string("second"), std::string("2026-03-01 10:00:00")));
+    });
+    if (former) {
+      EXPECT_GT(largestSessionId(file), 40) << "the former table's ids go on after its counter";
+    }
   }
 }
 
