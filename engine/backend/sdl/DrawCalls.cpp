@@ -106,6 +106,15 @@ void DrawCalls::fillRect(const SDL_FRect& rect) {
     mixValue(rect);
     return;
   }
+  if (clipKnown_ && !clipped_ && coversTarget(rect) && drawColor_.a == 255 &&
+      (blend_ == SDL_BLENDMODE_BLEND || blend_ == SDL_BLENDMODE_NONE)) {
+    // An opaque rectangle over the whole target hides everything drawn before it: clearing to its
+    // colour gives the same pixels without shading each one.
+    if (tally_) tally_->quads.push_back(rect);
+    open_ = 0;
+    clear();
+    return;
+  }
   const SDL_Vertex v[4] = {
       {{rect.x, rect.y}, drawColor_, {0, 0}},
       {{rect.x + rect.w, rect.y}, drawColor_, {0, 0}},
@@ -166,6 +175,15 @@ void DrawCalls::geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int c
   add(texture, vertices, count, indices, indices ? indexCount : count);
 }
 
+bool DrawCalls::coversTarget(const SDL_FRect& rect) const {
+  int w = 0, h = 0;
+  if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+    SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+  else
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w > 0 && h > 0 && rect.x <= 0 && rect.y <= 0 && rect.x + rect.w >= float(w) && rect.y + rect.h >= float(h);
+}
+
 void DrawCalls::tallyQuads(const SDL_Vertex* vertices, int count, const int* indices, int indexCount) {
   // Triangles in pairs, each pair as the rectangle around its corners.
   for (int first = 0; first < indexCount; first += 6)
@@ -175,8 +193,13 @@ void DrawCalls::tallyQuads(const SDL_Vertex* vertices, int count, const int* ind
 void DrawCalls::add(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount) {
   if (indexCount <= 0) return;
   if (tally_) tallyQuads(vertices, count, indices, indexCount);
-  const SDL_FRect area = around(vertices, count, indices, 0, indexCount);
   SDL_BlendMode blend = blend_;
+  if (texture) SDL_GetTextureBlendMode(texture, &blend);
+  // Blended pieces that are wholly see-through leave every pixel as it was.
+  if (blend == SDL_BLENDMODE_BLEND &&
+      std::all_of(vertices, vertices + count, [](const SDL_Vertex& v) { return v.color.a == 0; }))
+    return;
+  const SDL_FRect area = around(vertices, count, indices, 0, indexCount);
   if (!texture && blend == SDL_BLENDMODE_BLEND &&
       std::all_of(vertices, vertices + count, [](const SDL_Vertex& v) { return v.color.a == 255; }))
     blend = SDL_BLENDMODE_NONE;

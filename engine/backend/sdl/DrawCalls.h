@@ -63,6 +63,8 @@ class DrawCalls {
     std::vector<SDL_FRect> areas;
   };
 
+  // Whether `rect` covers every pixel of the current target.
+  bool coversTarget(const SDL_FRect& rect) const;
   void add(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
   void tallyQuads(const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
   void mix(const void* bytes, size_t size);

@@ -53,6 +53,7 @@ void drawBatched(BatchTarget& c, const std::vector<BatchStep>& steps, DrawCalls:
   calls.tallyInto(&tally);
   calls.beginDrawing();
   calls.blendMode(SDL_BLENDMODE_BLEND);
+  calls.clip(nullptr);
   for (const BatchStep& s : steps) {
     const SDL_Rect clip{int(s.rect.x), int(s.rect.y), int(s.rect.w), int(s.rect.h)};
     switch (s.kind) {
@@ -113,7 +114,7 @@ TEST(SdlDrawCalls, BatchesDrawWhatTheCallsOneByOneDrawInFewerCalls) {
         {BatchStep::Copy, {20, 10, 20, 20}, tinted, 0}},
        3},
       {"filled rectangles batch apart from pictures, opaque ones apart from see-through ones",
-       {{BatchStep::Fill, {0, 0, 64, 32}, opaque, 0},
+       {{BatchStep::Fill, {0, 0, 64, 30}, opaque, 0},
         {BatchStep::Copy, {4, 4, 10, 10}, white, 0},
         {BatchStep::Fill, {20, 4, 10, 10}, seeThrough, 0},
         {BatchStep::Fill, {34, 4, 10, 10}, opaque, 0},
@@ -127,6 +128,24 @@ TEST(SdlDrawCalls, BatchesDrawWhatTheCallsOneByOneDrawInFewerCalls) {
         {BatchStep::Copy, {20, 20, 20, 10}, faded, 0},
         {BatchStep::Clip, {}, white, 0}},
        2},
+      {"an opaque rectangle over the whole target clears to its colour, hiding what came before",
+       {{BatchStep::Copy, {0, 0, 12, 12}, white, 0},
+        {BatchStep::Fill, {20, 4, 10, 10}, seeThrough, 0},
+        {BatchStep::Fill, {-2, -2, 70, 40}, opaque, 0},
+        {BatchStep::Copy, {4, 4, 10, 10}, faded, 1}},
+       2},
+      {"a clipped or see-through rectangle over the whole target is drawn",
+       {{BatchStep::Copy, {0, 0, 12, 12}, white, 0},
+        {BatchStep::Clip, {0, 0, 30, 32}, white, 0},
+        {BatchStep::Fill, {0, 0, 64, 32}, opaque, 0},
+        {BatchStep::Clip, {}, white, 0},
+        {BatchStep::Fill, {0, 0, 64, 32}, seeThrough, 0}},
+       3},
+      {"wholly see-through pieces are left out",
+       {{BatchStep::Copy, {0, 0, 20, 20}, {255, 255, 255, 0}, 0},
+        {BatchStep::Fill, {0, 0, 64, 32}, {30, 120, 60, 0}, 0},
+        {BatchStep::Copy, {30, 0, 10, 10}, white, 1}},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
