@@ -55,7 +55,7 @@ struct BatchTarget {
   std::vector<Uint32> pixels() {
     SDL_RenderSetViewport(renderer, nullptr);
     SDL_RenderSetScale(renderer, 1, 1);
-    std::vector<Uint32> all(64 * 32);
+    std::vector<Uint32> all(size_t{64} * 32);
     EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, all.data(), 64 * 4), 0);
     return all;
   }
