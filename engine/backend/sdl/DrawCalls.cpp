@@ -33,6 +33,61 @@ SDL_FRect around(const SDL_Vertex* vertices, int count, const int* indices, int 
   return {left, top, right - left, bottom - top};
 }
 
+// Whether the triangles that `indices` (else the vertices in threes) name cover every point of
+// the rectangle around them. That holds when they all turn the same way and each of their edges
+// either meets the same edge of another one run the other way or lies on the rectangle's border:
+// the number of triangles over a point is then the same everywhere inside, and not zero. A hole,
+// a vertex in the middle of a neighbour's edge or a triangle turned the other way fails.
+bool tilesBounds(const SDL_Vertex* vertices, int count, const int* indices, int indexCount) {
+  if (indexCount % 3 != 0) return false;
+  struct Edge {
+    SDL_FPoint from, to;
+    int turn;  // +1 when run from `from` to `to`, -1 the other way
+  };
+  const auto before = [](SDL_FPoint a, SDL_FPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+  std::vector<Edge> edges;
+  edges.reserve(size_t(indexCount));
+  int turning = 0;
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  for (int first = 0; first < indexCount; first += 3) {
+    SDL_FPoint p[3];
+    for (int k = 0; k < 3; ++k) {
+      const int at = indices ? indices[first + k] : first + k;
+      if (at < 0 || at >= count) return false;
+      p[k] = vertices[at].position;
+      left = std::min(left, p[k].x);
+      right = std::max(right, p[k].x);
+      top = std::min(top, p[k].y);
+      bottom = std::max(bottom, p[k].y);
+    }
+    const double doubled =
+        (double(p[1].x) - p[0].x) * (double(p[2].y) - p[0].y) - (double(p[2].x) - p[0].x) * (double(p[1].y) - p[0].y);
+    const int turn = doubled > 0 ? 1 : doubled < 0 ? -1 : 0;
+    if (turn == 0 || (turning != 0 && turn != turning)) return false;
+    turning = turn;
+    for (int k = 0; k < 3; ++k) {
+      const SDL_FPoint a = p[k], b = p[(k + 1) % 3];
+      edges.push_back(before(a, b) ? Edge{a, b, 1} : Edge{b, a, -1});
+    }
+  }
+  const auto same = [](SDL_FPoint a, SDL_FPoint b) { return a.x == b.x && a.y == b.y; };
+  std::sort(edges.begin(), edges.end(), [&](const Edge& a, const Edge& b) {
+    return before(a.from, b.from) || (same(a.from, b.from) && before(a.to, b.to));
+  });
+  for (size_t i = 0; i < edges.size();) {
+    size_t j = i;
+    int turns = 0;
+    for (; j < edges.size() && same(edges[j].from, edges[i].from) && same(edges[j].to, edges[i].to); ++j)
+      turns += edges[j].turn;
+    const SDL_FPoint a = edges[i].from, b = edges[i].to;
+    const bool onBorder = (a.x == left && b.x == left) || (a.x == right && b.x == right) ||
+                          (a.y == top && b.y == top) || (a.y == bottom && b.y == bottom);
+    if (turns != 0 && !onBorder) return false;
+    i = j;
+  }
+  return true;
+}
+
 }  // namespace
 
 void DrawCalls::beginFingerprint() {
@@ -91,9 +146,13 @@ void DrawCalls::clear() {
     return;
   }
   flush();
-  if (!clearColorKnown_ || !sameColor(clearColor_, drawColor_)) {
-    SDL_SetRenderDrawColor(renderer_, drawColor_.r, drawColor_.g, drawColor_.b, drawColor_.a);
-    clearColor_ = drawColor_;
+  clearTo(drawColor_);
+}
+
+void DrawCalls::clearTo(SDL_Color color) {
+  if (!clearColorKnown_ || !sameColor(clearColor_, color)) {
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    clearColor_ = color;
     clearColorKnown_ = true;
   }
   SDL_RenderClear(renderer_);
@@ -166,6 +225,24 @@ void DrawCalls::geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int c
   add(texture, vertices, count, indices, indices ? indexCount : count);
 }
 
+bool DrawCalls::coversTarget(const SDL_FRect& rect) const {
+  // SDL_RenderClear ignores the clip rectangle, the viewport and the scale, so the drawing must
+  // be unclipped, unscaled and into a viewport of the whole target.
+  if (!clipKnown_ || clipped_) return false;
+  int w = 0, h = 0;
+  if (SDL_Texture* target = SDL_GetRenderTarget(renderer_)) {
+    if (SDL_QueryTexture(target, nullptr, nullptr, &w, &h) != 0) return false;
+  } else if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+    return false;
+  }
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(renderer_, &viewport);
+  float scaleX = 0, scaleY = 0;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  return w > 0 && h > 0 && viewport.x == 0 && viewport.y == 0 && viewport.w == w && viewport.h == h && scaleX == 1.0f &&
+         scaleY == 1.0f && rect.x <= 0 && rect.y <= 0 && rect.x + rect.w >= float(w) && rect.y + rect.h >= float(h);
+}
+
 void DrawCalls::tallyQuads(const SDL_Vertex* vertices, int count, const int* indices, int indexCount) {
   // Triangles in pairs, each pair as the rectangle around its corners.
   for (int first = 0; first < indexCount; first += 6)
@@ -175,8 +252,23 @@ void DrawCalls::tallyQuads(const SDL_Vertex* vertices, int count, const int* ind
 void DrawCalls::add(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount) {
   if (indexCount <= 0) return;
   if (tally_) tallyQuads(vertices, count, indices, indexCount);
-  const SDL_FRect area = around(vertices, count, indices, 0, indexCount);
   SDL_BlendMode blend = blend_;
+  if (texture) SDL_GetTextureBlendMode(texture, &blend);
+  // Blended pieces that are wholly see-through leave every pixel as it was.
+  if (blend == SDL_BLENDMODE_BLEND &&
+      std::all_of(vertices, vertices + count, [](const SDL_Vertex& v) { return v.color.a == 0; }))
+    return;
+  const SDL_FRect area = around(vertices, count, indices, 0, indexCount);
+  if (!texture && (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_NONE) && vertices[0].color.a == 255 &&
+      std::all_of(vertices, vertices + count,
+                  [&](const SDL_Vertex& v) { return sameColor(v.color, vertices[0].color); }) &&
+      coversTarget(area) && tilesBounds(vertices, count, indices, indexCount)) {
+    // One opaque colour over the whole target hides everything drawn before it (a scene's
+    // background): clearing to it gives the same pixels without shading each one.
+    open_ = 0;
+    clearTo(vertices[0].color);
+    return;
+  }
   if (!texture && blend == SDL_BLENDMODE_BLEND &&
       std::all_of(vertices, vertices + count, [](const SDL_Vertex& v) { return v.color.a == 255; }))
     blend = SDL_BLENDMODE_NONE;

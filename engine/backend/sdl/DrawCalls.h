@@ -20,8 +20,10 @@ namespace engine::sdl {
 // drawn after that batch, so that pieces of one atlas or picture drawn between others still go
 // out together and every pixel ends up as in drawing order. Untextured pieces that are wholly
 // opaque are drawn without blending, which gives the same pixels for less work (a software
-// renderer then need not read what lies under a full-screen background). State SDL already has
-// is not set again.
+// renderer then need not read what lies under them), and one of a single opaque colour whose
+// triangles tile the whole target (a scene's background) becomes a clear to that colour, which
+// hides everything before it. Blended pieces that are wholly see-through are left out. State SDL
+// already has is not set again.
 class DrawCalls {
  public:
   explicit DrawCalls(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -63,6 +65,9 @@ class DrawCalls {
     std::vector<SDL_FRect> areas;
   };
 
+  // Whether `rect` covers every pixel of the current target, drawn into unclipped and unscaled.
+  bool coversTarget(const SDL_FRect& rect) const;
+  void clearTo(SDL_Color color);
   void add(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
   void tallyQuads(const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
   void mix(const void* bytes, size_t size);
