@@ -119,15 +119,18 @@ void SoundEmitter::render(float* mixInto, size_t frames, int outputRate) {
   size_t head = recorded_ % kOutputHistory;
   double pos = position_;
   bool playing = true;
-  // A position set at the very end of the clip has no frame left to play.
-  if (pos >= clipFrames) {
+  // Past the clip's end a looping clip goes on from its start, any other one stops.
+  const auto wrapAtTheEnd = [&] {
+    if (pos < clipFrames) return;
     if (loop_) {
       pos = std::fmod(pos, static_cast<double>(clipFrames));
     } else {
       playing = false;
       pos = 0;
     }
-  }
+  };
+  // A position set at the very end of the clip has no frame left to play.
+  wrapAtTheEnd();
   size_t i = wait;
   // At the clip's own rate from a whole position every output frame is a clip frame as it stands:
   // runs up to the end of the block, the clip or the ring need no interpolation.
@@ -161,10 +164,7 @@ void SoundEmitter::render(float* mixInto, size_t frames, int outputRate) {
       i += run;
       head = (head + run) % kOutputHistory;
       pos += static_cast<double>(run);
-      if (pos >= clipFrames) {
-        playing = loop_;
-        pos = 0;
-      }
+      wrapAtTheEnd();
     }
   }
   for (; playing && i < frames; ++i) {
@@ -181,14 +181,7 @@ void SoundEmitter::render(float* mixInto, size_t frames, int outputRate) {
     historyRight[head] = r;
     if (++head == kOutputHistory) head = 0;
     pos += step;
-    if (pos >= clipFrames) {
-      if (loop_) {
-        pos = std::fmod(pos, static_cast<double>(clipFrames));
-      } else {
-        playing = false;
-        pos = 0;
-      }
-    }
+    wrapAtTheEnd();
   }
   playing_ = playing;
   position_ = pos;
