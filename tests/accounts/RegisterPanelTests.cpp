@@ -122,6 +122,17 @@ class RegisterPanelTest : public AccountsWorld {
     fill(*reg->ageField, "7");
     fill(*reg->recoverPasswordAnswerField, "Luna");
   }
+  // What fillForm() sends with the third question, the second gender and the privacy policy chosen.
+  static Fields filledForm() {
+    return {{"us", "ana"},
+            {"psa", kRegisterPassword},
+            {"psb", kRegisterPassword},
+            {"qs", "3"},
+            {"aw", "Luna"},
+            {"gn", "2"},
+            {"ed", "7"},
+            {"pp", "True"}};
+  }
   void waitForTheAlertToGo() {
     world().runFor(2.6);
     ASSERT_FALSE(alertUp());
@@ -160,14 +171,7 @@ TEST_F(RegisterPanelTest, TheCatalogOffersTheBuiltInQuestionsItMarksAndRegistrat
   ASSERT_TRUE(runUntil([&] { return alert->curretAlertType == EAlertType::Success; }));
   auto sent = server.requestsTo(kRegister);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].form(), (Fields{{"us", "ana"},
-                                    {"psa", kRegisterPassword},
-                                    {"psb", kRegisterPassword},
-                                    {"qs", "3"},
-                                    {"aw", "Luna"},
-                                    {"gn", "2"},
-                                    {"ed", "7"},
-                                    {"pp", "True"}}));
+  EXPECT_EQ(sent[0].form(), filledForm());
   EXPECT_EQ(alertText(), "Your account is ready. Welcome!");
   EXPECT_FALSE(reg->panelRegister->activeSelf()) << "the content goes at once";
   EXPECT_EQ(login->userNameField->text(), "");
@@ -280,14 +284,7 @@ TEST_F(RegisterPanelTest, TheListsFollowALanguageSwitchKeepingTheChoices) {
   server.reply(kRegister, {200, R"({"s":301,"m":"ERROR_301"})"});
   tap(*reg->registerButton);
   ASSERT_TRUE(runUntil([&] { return !server.requestsTo(kRegister).empty(); }));
-  EXPECT_EQ(server.requestsTo(kRegister)[0].form(), (Fields{{"us", "ana"},
-                                                            {"psa", kRegisterPassword},
-                                                            {"psb", kRegisterPassword},
-                                                            {"qs", "3"},
-                                                            {"aw", "Luna"},
-                                                            {"gn", "2"},
-                                                            {"ed", "7"},
-                                                            {"pp", "True"}}));
+  EXPECT_EQ(server.requestsTo(kRegister)[0].form(), filledForm());
 }
 
 TEST_F(RegisterPanelTest, WarningsShowAtTheEndOfAnEditAndGoAfterTheReadingDelayWithoutTouchingTheButtonRule) {

@@ -7,30 +7,15 @@
 #include "engine/canvas/Text.h"
 #include "localization/QertoLanguage.h"
 #include "tests/app/ParentsFixture.h"
+#include "tests/app/PlatformPanels.h"
 #include "ui/PanelBase.h"
 
 namespace {
 
+using apptest::kPlatformPanels;
 using parentstest::ParentsFixture;
 using Qerto::Framework::Localization::QertoLanguage;
 using Qerto::Framework::UI::PanelBase;
-
-// Every panel of the platform's canvas.
-const char* const kLocalizedPanels[] = {"LoginPanel",
-                                        "ActiveSessionPanel",
-                                        "RegisterPanel",
-                                        "PasswordResetPanel",
-                                        "PasswordResetMethod1Panel",
-                                        "PasswordResetMethod2Panel",
-                                        "PasswordResetNewPasswordPanel",
-                                        "UserDeletePanel",
-                                        "AlertDeletePanel",
-                                        "TermsAndPrivacyPanel",
-                                        "VersionUpdatePanel",
-                                        "TrophiesPanel",
-                                        "GameRecommendationsPanel",
-                                        "ParentGatePanel",
-                                        "ParentsCornerPanel"};
 
 using Texts = std::map<std::string, std::string>;
 
@@ -69,14 +54,14 @@ TEST_F(LanguageSwitch, EveryPanelShowsTheNewLanguagesWordsOpenOrOpenedLater) {
   stop();
   start(true, "es_ES.UTF-8");
   std::map<std::string, Texts> spanish;
-  for (const std::string name : kLocalizedPanels) {
+  for (const std::string name : kPlatformPanels) {
     show(name);
     spanish[name] = textsOf(name);
     hide(name);
   }
   stop();
   start(true, "en_US.UTF-8");
-  for (const std::string name : kLocalizedPanels) {
+  for (const std::string name : kPlatformPanels) {
     SCOPED_TRACE(name);
     show(name);
     ASSERT_NE(textsOf(name), spanish[name]) << "the panel is in English before the switch";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/widgets/WidgetEventCamera.h"
+#include "tests/app/PlatformPanels.h"
 #include "tests/support/OfflineApp.h"
 #include "ui/PanelBase.h"
 
@@ -93,22 +95,11 @@ class PanelInput : public testing_support::OfflineAppTest {
 };
 
 // Every panel and the alert the UI root shows, and the ones that lie over them.
-const char* const kPanels[] = {"LoginPanel",
-                               "ActiveSessionPanel",
-                               "RegisterPanel",
-                               "PasswordResetPanel",
-                               "PasswordResetMethod1Panel",
-                               "PasswordResetMethod2Panel",
-                               "PasswordResetNewPasswordPanel",
-                               "UserDeletePanel",
-                               "AlertDeletePanel",
-                               "TermsAndPrivacyPanel",
-                               "VersionUpdatePanel",
-                               "TrophiesPanel",
-                               "GameRecommendationsPanel",
-                               "ParentGatePanel",
-                               "ParentsCornerPanel",
-                               "AlertPanel"};
+std::vector<std::string> panelsAndAlert() {
+  std::vector<std::string> names(std::begin(apptest::kPlatformPanels), std::end(apptest::kPlatformPanels));
+  names.emplace_back("AlertPanel");
+  return names;
+}
 
 PanelBase& panelNamed(engine::World& w, const std::string& name) {
   auto* o = w.findIncludingInactive("Platform/Canvas/" + name);
@@ -124,7 +115,7 @@ TEST_F(PanelInput, NothingBehindAnOpenPanelOrAlertGetsAPressAnywhere) {
   ASSERT_GT(probe->events, 0) << "with no panel up the probe behind gets the press";
   probe->events = 0;
 
-  for (const std::string name : kPanels) {
+  for (const std::string& name : panelsAndAlert()) {
     PanelBase& panel = panelNamed(world, name);
     for (engine::Vec2 at : pointsOf(panel.object())) {
       SCOPED_TRACE(name + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
